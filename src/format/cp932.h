@@ -18,10 +18,14 @@ namespace qm::cp932 {
 // First escape code point; U+F700 + b stands for the raw byte b.
 inline constexpr char16_t kEscapeBase = 0xF700;
 
-inline bool isEscape(char16_t c) { return c >= kEscapeBase && c <= kEscapeBase + 0xFF; }
+inline bool isEscape(char16_t c) {
+  return c >= kEscapeBase && c <= kEscapeBase + 0xFF;
+}
 
 // 0x81-0x9F and 0xE0-0xFC: the first byte of a double-byte character.
-inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool isLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 QString decode(QByteArrayView bytes);
 

@@ -1,0 +1,7 @@
+#include "platform/inputmethod.h"
+
+namespace qm {
+
+void switchInputMethodToHiragana(QWidget*) {}
+
+} // namespace qm

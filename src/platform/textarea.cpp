@@ -1,0 +1,137 @@
+#include "platform/textarea.h"
+
+#include "platform/documentbytes.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace qm {
+
+namespace {
+
+QString fromDocumentText(QString text) {
+  // A document hands out its line breaks as paragraph separators.
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+} // namespace
+
+TextArea::TextArea(QWidget* parent)
+    : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
+  setTabChangesFocus(true);
+  setBackgroundVisible(false);
+  // Undoing back to the loaded text must not make the text count as unchanged.
+  connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+    if (!modified && !m_loading)
+      document()->setModified(true);
+  });
+}
+
+TextArea::~TextArea() = default;
+
+QString TextArea::selectedText() const {
+  return fromDocumentText(textCursor().selectedText());
+}
+
+void TextArea::replaceSelection(const QString& text) {
+  QTextCursor cursor = textCursor();
+  QTextDocument* doc = document();
+  doc->setUndoRedoEnabled(false);
+  cursor.insertText(text);
+  doc->setUndoRedoEnabled(true);
+  doc->setModified(true);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void TextArea::clearText() {
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  QTextDocument* doc = document();
+  doc->setUndoRedoEnabled(false);
+  cursor.removeSelectedText();
+  doc->setUndoRedoEnabled(true);
+  doc->setModified(true);
+  setTextCursor(cursor);
+}
+
+qint64 TextArea::selectionStart() const {
+  return m_bytes->between(0, textCursor().selectionStart());
+}
+
+qint64 TextArea::selectionLength() const {
+  const QTextCursor cursor = textCursor();
+  return m_bytes->between(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void TextArea::setSelectionLength(qint64 bytes) {
+  QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart();
+  cursor.setPosition(start);
+  cursor.setPosition(m_bytes->advance(start, qMax<qint64>(0, bytes)), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+qint64 TextArea::textLength() const {
+  return m_bytes->total();
+}
+
+QString TextArea::text() const {
+  return fromDocumentText(document()->toRawText());
+}
+
+void TextArea::loadText(const QString& text) {
+  m_loading = true;
+  setPlainText(text);
+  document()->setModified(false);
+  m_loading = false;
+}
+
+bool TextArea::isModified() const {
+  return document()->isModified();
+}
+
+bool TextArea::wordWrap() const {
+  return lineWrapMode() != NoWrap;
+}
+
+void TextArea::setWordWrap(bool on) {
+  setLineWrapMode(on ? WidgetWidth : NoWrap);
+  setTextCursor(QTextCursor(document()));
+  dropUndo();
+  ensureCursorVisible();
+}
+
+void TextArea::dropUndo() {
+  const bool modified = isModified();
+  document()->setUndoRedoEnabled(false);
+  document()->setUndoRedoEnabled(true);
+  document()->setModified(modified);
+}
+
+void TextArea::setContextMenu(QMenu* menu) {
+  m_contextMenu = menu;
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+  if (!m_contextMenu) {
+    QPlainTextEdit::contextMenuEvent(event);
+    return;
+  }
+  setFocus(Qt::PopupFocusReason);
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
+  m_contextMenu->popup(at);
+}
+
+void TextArea::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  Q_EMIT focusGained();
+}
+
+} // namespace qm

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class QMenu;
+
+namespace qm {
+
+class DocumentBytes;
+
+// A multi-line plain-text area with the operations the editor's commands rely
+// on. Positions and lengths count code page 932 bytes: a double-byte
+// character counts two, and so does a line break (CR LF on disk). Text goes in
+// and out with "\n" line breaks.
+class TextArea : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TextArea(QWidget* parent = nullptr);
+  ~TextArea() override;
+
+  // The selected text; empty when nothing is selected.
+  QString selectedText() const;
+  // Puts `text` in place of the selection (or at the caret), leaves the caret
+  // after it with nothing selected and marks the area modified. The change
+  // cannot be undone: it also drops what could be undone before it.
+  void replaceSelection(const QString& text);
+  // Empties the whole text, like replaceSelection over everything.
+  void clearText();
+
+  qint64 selectionStart() const;
+  qint64 selectionLength() const;
+  // Keeps the selection start, moves its end `bytes` further on and scrolls
+  // the caret into view.
+  void setSelectionLength(qint64 bytes);
+  qint64 textLength() const;
+
+  // The whole text.
+  QString text() const;
+  // Replaces the whole text, as loading a file does: caret at the start,
+  // nothing to undo, not modified.
+  void loadText(const QString& text);
+
+  // Set by every change of the text, cleared only by loadText(); undoing back
+  // to the loaded text does not clear it.
+  bool isModified() const;
+
+  bool wordWrap() const;
+  // Switching rebuilds the layout: text, modified flag, font and focus stay;
+  // the caret goes to the start with nothing selected and the undo step is
+  // lost.
+  void setWordWrap(bool on);
+
+  // Shows `menu` on a context-menu request instead of the standard menu: at
+  // the pointer for the mouse, at the area's top-left corner for the keyboard.
+  void setContextMenu(QMenu* menu);
+
+Q_SIGNALS:
+  void focusGained();
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+private:
+  void dropUndo();
+
+  DocumentBytes* m_bytes;
+  QMenu* m_contextMenu = nullptr;
+  bool m_loading = false;
+};
+
+} // namespace qm

@@ -1,0 +1,51 @@
+// The two holding areas, Memo2 at the top and Memo3 at the bottom: named
+// clipboards that take the selection of Memo1 and give their whole text
+// back. They never touch the system clipboard or move the focus.
+
+#include "platform/textarea.h"
+#include "window/quillmark.h"
+
+#include <QAction>
+
+void TQuillmark::copyToArea(qm::TextArea* area) {
+  area->clearText();
+  area->replaceSelection(Memo1->selectedText());
+}
+
+void TQuillmark::cutToArea(qm::TextArea* area) {
+  copyToArea(area);
+  Memo1->replaceSelection(QString());
+}
+
+void TQuillmark::pasteFromArea(qm::TextArea* area) {
+  area->selectAll();
+  Memo1->replaceSelection(area->selectedText());
+}
+
+void TQuillmark::mnuCut2Click() {
+  cutToArea(Memo2);
+}
+void TQuillmark::mnuCopy2Click() {
+  copyToArea(Memo2);
+}
+void TQuillmark::mnuPaste2Click() {
+  pasteFromArea(Memo2);
+}
+void TQuillmark::mnuCut3Click() {
+  cutToArea(Memo3);
+}
+void TQuillmark::mnuCopy3Click() {
+  copyToArea(Memo3);
+}
+void TQuillmark::mnuPaste3Click() {
+  pasteFromArea(Memo3);
+}
+
+// The item has already inverted its own check mark when its handler runs;
+// the area follows it, and the layout gives its room to Memo1 or takes it back.
+void TQuillmark::mnuExShow2Click() {
+  Memo2->setVisible(mnuExShow2->isChecked());
+}
+void TQuillmark::mnuExShow3Click() {
+  Memo3->setVisible(mnuExShow3->isChecked());
+}

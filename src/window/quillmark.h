@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+
+namespace qm {
+class TextArea;
+class FontDialog;
+class ShortcutRouter;
+} // namespace qm
+
+// The editor's one window: the document in Memo1 between two holding areas,
+// the main menu, the context menu of Memo1 and the dialogs. Every command is
+// one parameterless handler named after its menu item; the items themselves
+// are declared once, as data, in menutable.cpp.
+class TQuillmark : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TQuillmark(QWidget* parent = nullptr);
+  ~TQuillmark() override;
+
+  // Text areas
+  qm::TextArea* Memo1 = nullptr; // the document
+  qm::TextArea* Memo2 = nullptr; // second-tier holding area, top
+  qm::TextArea* Memo3 = nullptr; // third-tier holding area, bottom
+
+  // Dialogs
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  qm::FontDialog* FontDialog1 = nullptr;
+
+  // Menus
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+
+  QMenu* mnuFile1 = nullptr;
+  QAction* mnuOpen1 = nullptr;
+  QAction* mnuSave1 = nullptr;
+  QAction* mnuSaveAs1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* mnuClose1 = nullptr;
+
+  QMenu* mnuEdit1 = nullptr;
+  QAction* mnuUndo = nullptr;
+  QAction* N3 = nullptr;
+  QAction* mnuCut = nullptr;
+  QAction* mnuCopy = nullptr;
+  QAction* mnuPaste = nullptr;
+  QAction* N5 = nullptr;
+  QAction* mnuSelectAll = nullptr;
+  QAction* N9 = nullptr;
+  QAction* mnuFont = nullptr;
+  QAction* mnuWordWrap = nullptr;
+
+  QMenu* mnuInsert1 = nullptr;
+  QAction* mnuTagLink = nullptr;
+  QAction* mnuTagBold = nullptr;
+  QAction* mnuTagItalic = nullptr;
+  QAction* N4 = nullptr;
+  QAction* mnuTagComment = nullptr;
+  QAction* mnuNowiki = nullptr;
+  QAction* N8 = nullptr;
+  QAction* mnuTagExlink1 = nullptr;
+  QAction* mnuRedirect = nullptr;
+  QAction* mnuGetDay = nullptr;
+  QAction* mnuImageLink = nullptr;
+
+  QMenu* mnuMessage1 = nullptr;
+  QAction* mnuMsgStub = nullptr;
+  QAction* mnuMsgAimai = nullptr;
+  QAction* N1 = nullptr;
+  QAction* mnuInsSign1 = nullptr;
+
+  QMenu* Heading1 = nullptr;
+  QAction* mnuHeading1 = nullptr;
+  QAction* mnuHeading2 = nullptr;
+  QAction* mnuHeading3 = nullptr;
+  QAction* mnuHeading4 = nullptr;
+  QAction* mnuHeading5 = nullptr;
+  QAction* mnuHeading6 = nullptr;
+
+  QMenu* mnuExEdit2 = nullptr;
+  QAction* mnuCut2 = nullptr;
+  QAction* mnuCopy2 = nullptr;
+  QAction* mnuPaste2 = nullptr;
+  QAction* N7 = nullptr;
+  QAction* mnuExShow2 = nullptr;
+
+  QMenu* mnuExEdit3 = nullptr;
+  QAction* mnuCut3 = nullptr;
+  QAction* mnuCopy3 = nullptr;
+  QAction* mnuPaste3 = nullptr;
+  QAction* N6 = nullptr;
+  QAction* mnuExShow3 = nullptr;
+
+  QAction* conUndo = nullptr;
+  QAction* conCut1 = nullptr;
+  QAction* conCopy1 = nullptr;
+  QAction* conPaste1 = nullptr;
+  QAction* N14 = nullptr;
+  QAction* conTagLink = nullptr;
+  QAction* conTagBold = nullptr;
+  QAction* conTagItalic = nullptr;
+  QAction* N10 = nullptr;
+  QAction* conCommentOut = nullptr;
+  QAction* conTagNowiki = nullptr;
+  QAction* conTagExlink1 = nullptr;
+  QAction* conRedirect = nullptr;
+  QAction* conSelectAll = nullptr;
+  QAction* N12 = nullptr;
+
+  // Documents (documentcommands.cpp)
+  void mnuOpen1Click();
+  void mnuSave1Click();
+  void mnuSaveAs1Click();
+  void mnuClose1Click();
+  void FormDragDrop();
+  void Memo1DragDrop();
+
+  // Plain editing (editcommands.cpp)
+  void mnuUndoClick();
+  void mnuCutClick();
+  void mnuCopyClick();
+  void mnuPasteClick();
+  void mnuSelectAllClick();
+  void mnuFontClick();
+  void mnuWordWrapClick();
+  void conUndoClick();
+  void conCut1Click();
+  void conCopy1Click();
+  void conPaste1Click();
+  void conSelectAllClick();
+
+  // Markup (markupcommands.cpp)
+  void mnuTagLinkClick();
+  void mnuTagBoldClick();
+  void mnuTagItalicClick();
+  void mnuTagCommentClick();
+  void mnuNowikiClick();
+  void mnuTagExlink1Click();
+  void mnuRedirectClick();
+  void mnuGetDayClick();
+  void mnuImageLinkClick();
+  void mnuMsgStubClick();
+  void mnuMsgAimaiClick();
+  void mnuInsSign1Click();
+  void mnuHeading1Click();
+  void mnuHeading2Click();
+  void mnuHeading3Click();
+  void mnuHeading4Click();
+  void mnuHeading5Click();
+  void mnuHeading6Click();
+  void conTagLinkClick();
+  void conTagBoldClick();
+  void conTagItalicClick();
+  void conCommentOutClick();
+  void conTagNowikiClick();
+  void conTagExlink1Click();
+  void conRedirectClick();
+
+  // Holding areas (holdingcommands.cpp)
+  void mnuCut2Click();
+  void mnuCopy2Click();
+  void mnuPaste2Click();
+  void mnuExShow2Click();
+  void mnuCut3Click();
+  void mnuCopy3Click();
+  void mnuPaste3Click();
+  void mnuExShow3Click();
+
+  // The window's and the application's icon.
+  static QIcon icon();
+
+  // The document path, which is the window caption.
+  QString documentPath() const { return windowTitle(); }
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void createTextAreas();
+  void createMenus();       // menutable.cpp
+  void createFileDialogs(); // documentcommands.cpp
+  void createFontDialog();  // editcommands.cpp
+
+  void FormClose(QCloseEvent* event);
+
+  // Commands shared by the handlers above.
+  void wrapSelection(const QString& prefix, const QString& suffix);
+  void insertHeading(int level);
+  void cutToArea(qm::TextArea* area);
+  void copyToArea(qm::TextArea* area);
+  void pasteFromArea(qm::TextArea* area);
+
+  QChar m_dateSeparator;
+  qm::ShortcutRouter* m_router = nullptr;
+};

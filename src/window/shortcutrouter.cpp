@@ -1,0 +1,48 @@
+#include "window/shortcutrouter.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace qm {
+
+namespace {
+
+bool isCtrlKeypadDigit(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods = key->modifiers();
+  return (mods & Qt::KeypadModifier) && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
+         key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+}
+
+} // namespace
+
+ShortcutRouter::ShortcutRouter(const QList<QAction*>& items, QObject* parent) : QObject(parent) {
+  for (const QAction* item : items) {
+    const QKeySequence shortcut = item->shortcut();
+    if (!shortcut.isEmpty())
+      m_owned.insert(shortcut[0]);
+  }
+}
+
+void ShortcutRouter::watch(QWidget* widget) {
+  widget->installEventFilter(this);
+}
+
+bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (isCtrlKeypadDigit(key)) {
+    // Claimed here so that no shortcut runs; then swallowed.
+    event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && m_owned.contains(key->keyCombination())) {
+    // Refuse the text area's claim: the menu item's shortcut runs instead.
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+} // namespace qm
