@@ -76,6 +76,10 @@ void TestTextFileFormat::load() {
   QFETCH(QString, text);
 
   QCOMPARE(textfile::normalize(raw), normalized);
+  // Handed over, unshared and shared.
+  QCOMPARE(textfile::normalize(QByteArray(raw.constData(), raw.size())), normalized);
+  QByteArray shared = raw;
+  QCOMPARE(textfile::normalize(std::move(shared)), normalized);
   QCOMPARE(textfile::normalize(normalized), normalized);
   QCOMPARE(textfile::toText(normalized), text);
   const cp932::EncodeResult saved = textfile::fromText(text);
