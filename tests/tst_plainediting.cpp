@@ -309,6 +309,8 @@ void TestPlainEditing::wordWrap() {
   select(w->Memo1, 3, 8);
   areaNamed(focus)->setFocus(Qt::MouseFocusReason);
   const QFont font = w->Memo1->font();
+  QVERIFY(w->mnuWordWrap->isChecked());
+  QVERIFY(w->Memo1->wordWrap());
 
   for (bool wrapped : {false, true}) {
     qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
