@@ -33,6 +33,9 @@ trap 'rm -rf "$work"' EXIT
 artifacts="$build_dir/fuzz-artifacts"
 mkdir -p "$artifacts"
 
+export LSAN_OPTIONS="suppressions=$source_dir/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export QT_QPA_PLATFORM=offscreen
+
 status=0
 for target in "${targets[@]}"; do
   corpus="$work/${target#fuzz_}"
@@ -41,7 +44,13 @@ for target in "${targets[@]}"; do
     cp -R "$source_dir/fuzz/corpus/${target#fuzz_}/." "$corpus/"
   fi
   echo "== $target (${seconds}s)"
-  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  extra=()
+  if [[ $target == fuzz_commands ]]; then
+    # Checking for leaks after every input slows the window's commands
+    # thirtyfold; the sanitizer build of the test suite checks them instead.
+    extra=(-detect_leaks=0 -max_len=512)
+  fi
+  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 "${extra[@]}" \
       -artifact_prefix="$artifacts/$target-" "$corpus"; then
     echo "!! $target failed; see $artifacts" >&2
     status=1

@@ -52,6 +52,10 @@ public:
 
 private:
   qsizetype find(char c, qsizetype from) const {
+    // An empty view may have no buffer at all, and memchr takes no null.
+    if (from >= n_) {
+      return n_;
+    }
     const void* hit = std::memchr(in_ + from, c, static_cast<std::size_t>(n_ - from));
     return hit ? static_cast<const unsigned char*>(hit) - in_ : n_;
   }
