@@ -6,10 +6,14 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build qt6-base-dev libgl-dev
-  # run: Qt's own Japanese translations and a Japanese font
-  qt6-translations-l10n fonts-noto-cjk
-  # test: a real X server and key events, metadata validators, fuzzing
-  xvfb xauth xdotool desktop-file-utils appstream clang libclang-rt-14-dev
+  # run: the X11 platform plugin, Qt's own Japanese translations and a
+  # Japanese font
+  qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
+  # test: a real X server, key events and screenshots, metadata validators,
+  # fuzzing
+  xvfb xauth xdotool imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  # the Debian package: its library dependencies come from dpkg-shlibdeps
+  dpkg-dev file
 )
 
 missing=()
