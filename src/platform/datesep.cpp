@@ -18,7 +18,9 @@ QChar dateSeparator(const QLocale& locale) {
   const qsizetype start = i;
   while (i < format.size() && !isDateField(format.at(i)))
     ++i;
-  if (start == 0 || i - start != 1 || i == format.size())
+  // A locale whose short date spells the month out (such as C's "d MMM
+  // yyyy") has only a space there, which is no date separator.
+  if (start == 0 || i - start != 1 || i == format.size() || format.at(start).isSpace())
     return QLatin1Char('/');
   return format.at(start);
 }

@@ -23,4 +23,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(IconTest)
-#include "icon_test.moc"
+#include "tst_icon.moc"

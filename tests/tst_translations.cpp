@@ -35,4 +35,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TranslationsTest)
-#include "translations_test.moc"
+#include "tst_translations.moc"

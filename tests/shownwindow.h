@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/textarea.h"
+#include "window/quillmark.h"
+
+#include <QApplication>
+#include <QTest>
+
+// A main window shown and active, so that key events reach the menus'
+// shortcuts the way they do for a person at the keyboard.
+struct ShownWindow {
+  TQuillmark window;
+
+  ShownWindow() {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Memo1->setFocus();
+  }
+
+  // Types into the focused widget.
+  void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+  void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+  }
+
+  // Loads `text` into Memo1 and selects [from, from + length) in characters.
+  void setText(const QString& text, int from, int length) {
+    window.Memo1->loadText(text);
+    QTextCursor cursor = window.Memo1->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    window.Memo1->setTextCursor(cursor);
+  }
+};

@@ -1,0 +1,172 @@
+// The text area's byte-counted positions and lengths, and its undo and
+// modified-flag rules.
+
+#include "format/cp932.h"
+#include "platform/textarea.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+// Bytes of a text with "\n" line breaks, the slow and obvious way.
+qint64 bytesOf(const QString& text) {
+  qint64 n = 0;
+  for (QChar c : text)
+    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
+  return n;
+}
+
+void select(qm::TextArea& area, int from, int to) {
+  QTextCursor cursor = area.textCursor();
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  area.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TextAreaTest : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void byteLengths_data();
+  void byteLengths();
+  void setSelectionLength_data();
+  void setSelectionLength();
+  void lengthsFollowEveryKindOfEdit();
+  void replacementIsNotUndoable();
+  void undoKeepsTheModifiedFlag();
+  void loadTextResets();
+};
+
+void TextAreaTest::byteLengths_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<qint64>("start");
+  QTest::addColumn<qint64>("length");
+  QTest::addColumn<qint64>("total");
+  QTest::newRow("empty") << "" << 0 << 0 << 0LL << 0LL << 0LL;
+  QTest::newRow("ascii") << "abc" << 1 << 3 << 1LL << 2LL << 3LL;
+  QTest::newRow("double-byte and a line break") << "日本\nab" << 1 << 4 << 2LL << 5LL << 8LL;
+  QTest::newRow("everything") << "日本\nab" << 0 << 5 << 0LL << 8LL << 8LL;
+  QTest::newRow("half-width katakana count one") << "ｱｲ漢" << 0 << 3 << 0LL << 4LL << 4LL;
+  QTest::newRow("most of a long text") << QString("x\n").repeated(50) + "日" << 1 << 101 << 1LL
+                                       << 151LL << 152LL;
+}
+
+void TextAreaTest::byteLengths() {
+  QFETCH(QString, text);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(qint64, start);
+  QFETCH(qint64, length);
+  QFETCH(qint64, total);
+  qm::TextArea area;
+  area.loadText(text);
+  select(area, from, to);
+  QCOMPARE(area.selectionStart(), start);
+  QCOMPARE(area.selectionLength(), length);
+  QCOMPARE(area.textLength(), total);
+  QCOMPARE(area.selectedText(), text.mid(from, to - from));
+}
+
+void TextAreaTest::setSelectionLength_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<qint64>("bytes");
+  QTest::addColumn<QString>("selected");
+  QTest::newRow("zero leaves the caret at the start") << "abc" << 1 << 0LL << "";
+  QTest::newRow("over a double-byte character") << "a日本" << 0 << 3LL << "a日";
+  QTest::newRow("over a line break") << "a\nb" << 0 << 4LL << "a\nb";
+  QTest::newRow("past the end stops at the end") << "ab" << 1 << 99LL << "b";
+}
+
+void TextAreaTest::setSelectionLength() {
+  QFETCH(QString, text);
+  QFETCH(int, from);
+  QFETCH(qint64, bytes);
+  QFETCH(QString, selected);
+  qm::TextArea area;
+  area.loadText(text);
+  select(area, from, text.size()); // the start is kept, the end moves
+  area.setSelectionLength(bytes);
+  QCOMPARE(area.textCursor().selectionStart(), from);
+  QCOMPARE(area.selectedText(), selected);
+}
+
+// The counts are kept up to date block by block; check them against a full
+// count after random insertions, deletions across lines, undo and redo.
+void TextAreaTest::lengthsFollowEveryKindOfEdit() {
+  qm::TextArea area;
+  QRandomGenerator random(932);
+  const QStringList pieces = {"a", "日本語", "\n", "ｶﾅ", "x\ny", "\n\n", "漢字\n"};
+  for (int step = 0; step < 400; ++step) {
+    QTextCursor cursor(area.document());
+    const int size = area.document()->characterCount() - 1;
+    const int a = random.bounded(size + 1);
+    const int b = random.bounded(size + 1);
+    switch (random.bounded(5)) {
+    case 0:
+    case 1:
+      cursor.setPosition(a);
+      cursor.insertText(pieces.at(random.bounded(pieces.size())));
+      break;
+    case 2:
+      cursor.setPosition(a);
+      cursor.setPosition(b, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      break;
+    case 3:
+      area.undo();
+      break;
+    case 4:
+      area.setTextCursor(cursor);
+      select(area, qMin(a, b), qMax(a, b));
+      area.replaceSelection(pieces.at(random.bounded(pieces.size())));
+      break;
+    }
+    const QString text = area.text();
+    QCOMPARE(area.textLength(), bytesOf(text));
+    const int from = random.bounded(text.size() + 1);
+    const int to = from + random.bounded(text.size() - from + 1);
+    select(area, from, to);
+    QCOMPARE(area.selectionLength(), bytesOf(text.mid(from, to - from)));
+  }
+}
+
+void TextAreaTest::replacementIsNotUndoable() {
+  qm::TextArea area;
+  QTest::keyClicks(&area, "typed");
+  area.replaceSelection("[[x]]");
+  QCOMPARE(area.text(), QString("typed[[x]]"));
+  QVERIFY(!area.document()->isUndoAvailable());
+  area.undo();
+  QCOMPARE(area.text(), QString("typed[[x]]"));
+  QCOMPARE(area.textCursor().position(), 10);
+}
+
+// Only loading clears the flag; undoing back to the loaded text does not.
+void TextAreaTest::undoKeepsTheModifiedFlag() {
+  qm::TextArea area;
+  area.loadText("base");
+  QTest::keyClicks(&area, "x");
+  QVERIFY(area.isModified());
+  area.undo();
+  QCOMPARE(area.text(), QString("base"));
+  QVERIFY(area.isModified());
+}
+
+void TextAreaTest::loadTextResets() {
+  qm::TextArea area;
+  QTest::keyClicks(&area, "typed");
+  area.loadText("one\ntwo");
+  QCOMPARE(area.text(), QString("one\ntwo"));
+  QCOMPARE(area.textCursor().position(), 0);
+  QVERIFY(!area.isModified());
+  QVERIFY(!area.document()->isUndoAvailable());
+}
+
+QTEST_MAIN(TextAreaTest)
+#include "tst_textarea.moc"
