@@ -1,12 +1,154 @@
 #include "format/cp932.h"
+
+#include "format/cp932convert.h"
+#include "format/cp932tables.h"
+
 namespace qm::cp932 {
-QString decode(QByteArrayView) {
-  return {};
+namespace detail {
+namespace {
+
+inline char16_t escape(unsigned char b) {
+  return static_cast<char16_t>(kEscapeBase + b);
 }
-EncodeResult encode(QStringView) {
-  return {};
+
+// Gives back the unused tail of a buffer allocated for the worst case. Large
+// blocks shrink in place, so this costs no copy where it matters.
+template <typename Buffer> void trim(Buffer& buffer, qsizetype used) {
+  buffer.resize(used);
+  if (buffer.capacity() - used > 4096) {
+    buffer.squeeze();
+  }
 }
+
+template <bool CrLfToNewline> QString decodeLoop(QByteArrayView bytes) {
+  const DecodeTable& table = decodeTable();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = bytes.size();
+  if (n == 0) {
+    return QString();
+  }
+  // Never more units than bytes.
+  QString text(n, Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin;
+  qsizetype i = 0;
+  while (i < n) {
+    const unsigned char b = in[i];
+    if (b < 0x80) {
+      if (CrLfToNewline && b == '\r' && i + 1 < n && in[i + 1] == '\n') {
+        *out++ = u'\n';
+        i += 2;
+      } else {
+        *out++ = b;
+        ++i;
+      }
+    } else if (!isLeadByte(b)) {
+      *out++ = table.single[b];
+      ++i;
+    } else if (i + 1 < n) {
+      // A lead byte takes the next byte whatever it is, as loading does when
+      // it looks for line breaks; if the two are no character, both stay raw.
+      const unsigned char trail = in[i + 1];
+      const char16_t c = table.pairAt(b, trail);
+      if (c != 0) {
+        *out++ = c;
+      } else {
+        *out++ = escape(b);
+        *out++ = escape(trail);
+      }
+      i += 2;
+    } else {
+      *out++ = escape(b); // a lead byte cut off at the end
+      ++i;
+    }
+  }
+  trim(text, out - begin);
+  return text;
+}
+
+// The code point to report for the unencodable unit at `i`.
+char32_t badCharAt(QStringView text, qsizetype i) {
+  const QChar c = text[i];
+  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    return QChar::surrogateToUcs4(c, text[i + 1]);
+  }
+  return c.unicode();
+}
+
+template <bool NewlineToCrLf> EncodeResult encodeLoop(QStringView text) {
+  const EncodeTable& table = encodeTable();
+  const char16_t* const in = text.utf16();
+  const qsizetype n = text.size();
+  EncodeResult result;
+  if (n == 0) {
+    return result;
+  }
+  // Never more than two bytes per unit, CR LF for "\n" included.
+  QByteArray bytes(2 * n, Qt::Uninitialized);
+  auto* const begin = reinterpret_cast<unsigned char*>(bytes.data());
+  unsigned char* out = begin;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = in[i];
+    if (NewlineToCrLf && (c == u'\n' || c == u'\r')) {
+      if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') {
+        ++i;
+      }
+      *out++ = '\r';
+      *out++ = '\n';
+      continue;
+    }
+    if (c < 0x80) {
+      *out++ = static_cast<unsigned char>(c);
+      continue;
+    }
+    const std::uint16_t code = table[c];
+    if (code >= 0x8100) {
+      *out++ = static_cast<unsigned char>(code >> 8);
+      *out++ = static_cast<unsigned char>(code);
+    } else if (code != 0) {
+      *out++ = static_cast<unsigned char>(code);
+    } else {
+      result.badIndex = i;
+      result.badChar = badCharAt(text, i);
+      return result;
+    }
+  }
+  trim(bytes, out - begin);
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+} // namespace
+
+QString decode(QByteArrayView bytes, bool crLfToNewline) {
+  return crLfToNewline ? decodeLoop<true>(bytes) : decodeLoop<false>(bytes);
+}
+
+EncodeResult encode(QStringView text, bool newlineToCrLf) {
+  return newlineToCrLf ? encodeLoop<true>(text) : encodeLoop<false>(text);
+}
+
+} // namespace detail
+
+QString decode(QByteArrayView bytes) {
+  return detail::decode(bytes, false);
+}
+
+EncodeResult encode(QStringView text) {
+  return detail::encode(text, false);
+}
+
 int byteWidth(char16_t c) {
-  return c < 0x80 ? 1 : 2;
+  const std::uint16_t code = detail::encodeTable()[c];
+  if (code >= 0x8100) {
+    return 2;
+  }
+  if (code != 0) {
+    return 1;
+  }
+  // Not encodable: a surrogate counts one per half, anything else as a
+  // double-byte character would.
+  return (c >= 0xD800 && c <= 0xDFFF) ? 1 : 2;
 }
+
 } // namespace qm::cp932

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qm {
+
+enum class SaveAnswer { Yes, No, Cancel };
+
+// Asks "変更されています。保存しますか？" in a modal box captioned "確認":
+// Yes (the default), No and Cancel; Y and N press their buttons, Esc and
+// the close box answer Cancel.
+SaveAnswer askToSaveChanges(QWidget* parent);
+
+// Shows a failure in a modal box with the application title as caption, a
+// stop icon and one OK button; the message gets its full stop by
+// withFullStop().
+void showError(QWidget* parent, const QString& message);
+
+// `message` with "." appended, unless it is empty or already ends in a full
+// stop or in a single-byte character coded below it (a space, a hyphen).
+QString withFullStop(const QString& message);
+
+} // namespace qm

@@ -1,0 +1,172 @@
+#include "dialogscript.h"
+
+#include <memory>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+const QString kQuestionCaption = QStringLiteral("確認");
+
+// A dialog still up after this many polls was not answered by its step.
+constexpr int kPatience = 2000;
+
+void pressKey(QWidget* dialog, const QString& key) {
+  const QKeyCombination combination = QKeySequence::fromString(key)[0];
+  QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+  QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+}
+
+QString answerQuestion(QWidget* dialog, const QString& answer) {
+  auto* box = qobject_cast<QMessageBox*>(dialog);
+  if (!box || box->windowTitle() != kQuestionCaption)
+    return QStringLiteral("expected the question box");
+  if (answer == QLatin1String("close")) {
+    box->close();
+  } else if (answer.startsWith(QLatin1String("click:"))) {
+    const QString text = answer.mid(6);
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == text) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return {};
+      }
+    }
+    return QStringLiteral("no button ") + text;
+  } else {
+    pressKey(box, answer);
+  }
+  return {};
+}
+
+// Spoils the chosen file between the dialog and the command that uses it.
+void spoil(const QString& path, const QString& how) {
+  QFile::remove(path);
+  if (how == QLatin1String("folder"))
+    QDir().mkdir(path);
+}
+
+QString chooseFile(QWidget* dialog, const char* name, const QString& folder,
+                   const QString& answer) {
+  auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+  if (!fileDialog || fileDialog->objectName() != QLatin1String(name))
+    return QStringLiteral("expected ") + QLatin1String(name);
+  auto* edit = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!edit)
+    return QStringLiteral("no file-name box");
+  if (answer == QLatin1String("cancel")) {
+    QTest::keyClick(edit, Qt::Key_Escape);
+    return {};
+  }
+  const QString fileName = answer.section(QLatin1Char('!'), 0, 0);
+  const QString how = answer.section(QLatin1Char('!'), 1);
+  const QString path = QDir(folder).filePath(fileName);
+  if (!how.isEmpty()) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(fileDialog, &QFileDialog::fileSelected, fileDialog,
+                                   [connection, path, how] {
+                                     QObject::disconnect(*connection);
+                                     spoil(path, how);
+                                   });
+  }
+  edit->setText(path);
+  QTest::keyClick(edit, Qt::Key_Return);
+  return {};
+}
+
+} // namespace
+
+DialogScript::DialogScript(const QString& folder) : m_folder(folder) {
+  connect(&m_timer, &QTimer::timeout, this, &DialogScript::poll);
+  m_timer.start(5);
+}
+
+void DialogScript::add(const QString& steps) {
+  for (const QString& word : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    m_steps.append(parse(word));
+}
+
+void DialogScript::add(const QString& label, std::function<QString(QWidget*)> step) {
+  m_steps.append({label, std::move(step)});
+}
+
+DialogScript::Step DialogScript::parse(const QString& word) {
+  const QString kind = word.section(QLatin1Char(':'), 0, 0);
+  const QString answer = word.section(QLatin1Char(':'), 1);
+  if (kind == QLatin1String("ask"))
+    return {word, [answer](QWidget* d) { return answerQuestion(d, answer); }};
+  if (kind == QLatin1String("open") || kind == QLatin1String("save")) {
+    const char* name = kind == QLatin1String("open") ? "OpenDialog1" : "SaveDialog1";
+    return {word,
+            [this, name, answer](QWidget* d) { return chooseFile(d, name, m_folder, answer); }};
+  }
+  if (kind == QLatin1String("error")) {
+    return {word, [this](QWidget* d) {
+              auto* box = qobject_cast<QMessageBox*>(d);
+              if (!box || box->windowTitle() == kQuestionCaption)
+                return QStringLiteral("expected an error box");
+              m_errors.append(
+                  {box->windowTitle(), box->text(), int(box->icon()), int(box->buttons().size())});
+              pressKey(box, QStringLiteral("Return"));
+              return QString();
+            }};
+  }
+  return {word, [](QWidget*) { return QStringLiteral("unknown step"); }};
+}
+
+QStringList DialogScript::problems() const {
+  QStringList all = m_problems;
+  for (const Step& step : m_steps)
+    all.append(QStringLiteral("%1: no dialog came").arg(step.label));
+  return all;
+}
+
+void DialogScript::dismiss(QWidget* dialog, const QString& why) {
+  m_problems.append(why);
+  if (auto* d = qobject_cast<QDialog*>(dialog))
+    d->reject();
+  else
+    dialog->close();
+}
+
+void DialogScript::poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (m_busy) {
+    // A dialog opened by the step itself, which no step can answer.
+    if (modal && modal != m_current)
+      dismiss(modal,
+              QStringLiteral("unexpected dialog \"%1\" inside a step").arg(modal->windowTitle()));
+    return;
+  }
+  if (m_current && m_current->isVisible()) {
+    if (++m_pollsOnCurrent > kPatience)
+      dismiss(m_current,
+              QStringLiteral("dialog \"%1\" was not answered").arg(m_current->windowTitle()));
+    return;
+  }
+  m_current = nullptr;
+  if (!modal)
+    return;
+  if (m_steps.isEmpty()) {
+    dismiss(modal, QStringLiteral("unexpected dialog \"%1\"").arg(modal->windowTitle()));
+    return;
+  }
+  const Step step = m_steps.takeFirst();
+  m_current = modal;
+  m_pollsOnCurrent = 0;
+  m_busy = true;
+  const QString problem = step.run(modal);
+  m_busy = false;
+  if (!problem.isEmpty()) {
+    // The rest of the plan no longer fits what happens.
+    m_steps.clear();
+    dismiss(modal,
+            QStringLiteral("%1: %2 (got \"%3\")").arg(step.label, problem, modal->windowTitle()));
+  }
+}
