@@ -77,7 +77,7 @@ void TestMessageBoxes::questionAnswers() {
   script.add(step);
 
   QCOMPARE(askToSaveChanges(&parent), answer);
-  QCOMPARE(script.problems(), QStringList());
+  QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
 void TestMessageBoxes::questionBox() {
@@ -106,7 +106,7 @@ void TestMessageBoxes::questionBox() {
   });
 
   QCOMPARE(askToSaveChanges(&parent), SaveAnswer::Cancel);
-  QCOMPARE(script.problems(), QStringList());
+  QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(icon, u"question"_s);
   QCOMPARE(text, u"変更されています。保存しますか？"_s);
   QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)|キャンセル"_s);
@@ -119,7 +119,7 @@ void TestMessageBoxes::errorBox() {
   script.add(u"error"_s);
 
   showError(&parent, u"ファイル /x は開けません"_s);
-  QCOMPARE(script.problems(), QStringList());
+  QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(script.shownErrors().size(), 1);
   const DialogScript::Box box = script.shownErrors().constFirst();
   QCOMPARE(box.caption, QCoreApplication::applicationName());

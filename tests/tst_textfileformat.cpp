@@ -53,6 +53,11 @@ void TestTextFileFormat::load_data() {
   QTest::newRow("pairs counted from the start, not from the byte before")
       << bytes({0x81, 0x81, 0x0A}) << bytes({0x81, 0x81, 0x0D, 0x0A})
       << u"\uFF1D\n"_s; // 81 81 is one character
+  QTest::newRow("odd run of lead-range bytes: the LF completes a pair")
+      << bytes({0x41, 0x81, 0x81, 0x81, 0x0A}) << bytes({0x41, 0x81, 0x81, 0x81, 0x0A})
+      << u"A\uFF1D"_s + esc(0x81) + esc(0x0A);
+  QTest::newRow("second byte in lead range ends a pair") // 88 9F is one kanji
+      << bytes({0x88, 0x9F, 0x0A}) << bytes({0x88, 0x9F, 0x0D, 0x0A}) << u"亜\n"_s;
   QTest::newRow("kanji between line breaks")
       << bytes({0x0A, 0x8A, 0xBF, 0x0D}) << bytes({0x0D, 0x0A, 0x8A, 0xBF, 0x0D, 0x0A})
       << u"\n漢\n"_s;
@@ -76,6 +81,10 @@ void TestTextFileFormat::load() {
   QFETCH(QString, text);
 
   QCOMPARE(textfile::normalize(raw), normalized);
+  // Handed over, unshared and shared.
+  QCOMPARE(textfile::normalize(QByteArray(raw.constData(), raw.size())), normalized);
+  QByteArray shared = raw;
+  QCOMPARE(textfile::normalize(std::move(shared)), normalized);
   QCOMPARE(textfile::normalize(normalized), normalized);
   QCOMPARE(textfile::toText(normalized), text);
   const cp932::EncodeResult saved = textfile::fromText(text);

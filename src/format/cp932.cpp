@@ -34,17 +34,14 @@ template <bool CrLfToNewline> QString decodeLoop(QByteArrayView bytes) {
   qsizetype i = 0;
   while (i < n) {
     const unsigned char b = in[i];
-    if (b < 0x80) {
+    if (!isLeadByte(b)) {
       if (CrLfToNewline && b == '\r' && i + 1 < n && in[i + 1] == '\n') {
         *out++ = u'\n';
         i += 2;
       } else {
-        *out++ = b;
+        *out++ = table.single[b];
         ++i;
       }
-    } else if (!isLeadByte(b)) {
-      *out++ = table.single[b];
-      ++i;
     } else if (i + 1 < n) {
       // A lead byte takes the next byte whatever it is, as loading does when
       // it looks for line breaks; if the two are no character, both stay raw.
@@ -95,10 +92,6 @@ template <bool NewlineToCrLf> EncodeResult encodeLoop(QStringView text) {
       }
       *out++ = '\r';
       *out++ = '\n';
-      continue;
-    }
-    if (c < 0x80) {
-      *out++ = static_cast<unsigned char>(c);
       continue;
     }
     const std::uint16_t code = table[c];

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <utility>
 
 namespace qm::textfile {
 
@@ -79,7 +80,7 @@ ReadResult readFile(const QString& path, qint64 sizeLimit) {
     bytes.append(chunk.constData(), n);
   }
 
-  result.text = toText(normalize(bytes));
+  result.text = toText(normalize(std::move(bytes)));
   return result;
 }
 

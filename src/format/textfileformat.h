@@ -12,15 +12,22 @@
 namespace qm::textfile {
 
 // What loading does to a file's bytes before they become the text: the text
-// ends at the first zero byte; CR LF stays; every lone CR and every lone LF
-// becomes CR LF (so LF CR gives two line breaks); a byte that follows a
-// double-byte lead byte is never taken for a line break.
+// ends at the first zero byte (also one right after a lead byte); CR LF
+// stays; every lone CR and every lone LF becomes CR LF (so LF CR gives two
+// line breaks); a byte that follows a double-byte lead byte is never taken
+// for a line break.
 QByteArray normalize(QByteArrayView raw);
+
+// The same for bytes handed over, such as a file just read: when they need no
+// change, the usual case for a file this editor saved, they come back without
+// a copy. (A string literal argument is ambiguous; wrap it in QByteArrayView.)
+QByteArray normalize(QByteArray&& raw);
 
 // Normalised file bytes to the editor's text ("\n" line breaks).
 QString toText(QByteArrayView normalized);
 
-// The editor's text to the bytes a save writes ("\n" becomes CR LF).
+// The editor's text to the bytes a save writes ("\n" becomes CR LF, and so do
+// a lone "\r" and "\r\n", which the editor does not hold).
 // badIndex, when set, is an index into `text`.
 cp932::EncodeResult fromText(QStringView text);
 

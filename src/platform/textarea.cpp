@@ -39,6 +39,11 @@ QString TextArea::selectedText() const {
 
 void TextArea::replaceSelection(const QString& text) {
   QTextCursor cursor = textCursor();
+  // Nothing removed and nothing inserted: the text stays as it is, and so do
+  // its modified flag and what can be undone (cutting an empty selection to
+  // a holding area leaves Memo1 alone).
+  if (text.isEmpty() && !cursor.hasSelection())
+    return;
   QTextDocument* doc = document();
   doc->setUndoRedoEnabled(false);
   cursor.insertText(text);

@@ -22,7 +22,8 @@ public:
   QString selectedText() const;
   // Puts `text` in place of the selection (or at the caret), leaves the caret
   // after it with nothing selected and marks the area modified. The change
-  // cannot be undone: it also drops what could be undone before it.
+  // cannot be undone: it also drops what could be undone before it. An empty
+  // text with nothing selected changes nothing at all.
   void replaceSelection(const QString& text);
   // Empties the whole text, like replaceSelection over everything.
   void clearText();

@@ -1,20 +1,174 @@
 // Opening and saving the document, and the unsaved-changes question.
 
+#include "format/textfile.h"
+#include "format/textfileformat.h"
+#include "platform/messageboxes.h"
+#include "platform/textarea.h"
 #include "window/quillmark.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 
-void TQuillmark::createFileDialogs() {}
+namespace {
 
-void TQuillmark::mnuOpen1Click() {}
-void TQuillmark::mnuSave1Click() {}
-void TQuillmark::mnuSaveAs1Click() {}
-void TQuillmark::mnuClose1Click() {}
+QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QStringList& filters) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setObjectName(QLatin1String(name));
+  // Qt's own dialog, the same on every desktop (and one a test can answer).
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setNameFilters(filters);
+  dialog->selectNameFilter(filters.first());
+  dialog->selectFile(QStringLiteral("*.txt"));
+  return dialog;
+}
+
+// What Save takes for the document's file: a regular file whose last-write
+// time the file system can record (1980 to 2107).
+bool isExistingFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile())
+    return false;
+  const int year = info.lastModified().date().year();
+  return year >= 1980 && year <= 2107;
+}
+
+QString unencodableMessage(const QString& path, const QString& text,
+                           const qm::cp932::EncodeResult& encoded) {
+  const qsizetype line = text.left(encoded.badIndex).count(QLatin1Char('\n')) + 1;
+  const char32_t c = encoded.badChar;
+  // One arg() call: a path may itself hold "%2".
+  return QStringLiteral(
+             "ファイル %1 に保存できません: %2 行目の文字「%3」(U+%4) はシフトJISで表せません")
+      .arg(path, QString::number(line), QString::fromUcs4(&c, 1),
+           QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+} // namespace
+
+void TQuillmark::createFileDialogs() {
+  OpenDialog1 = makeFileDialog(
+      this, "OpenDialog1",
+      {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("sedファイル (*.sed *.new)"),
+       QStringLiteral("HTMLファイル (*.html *.htm)"), QStringLiteral("すべてのファイル (*.*)")});
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+
+  SaveDialog1 = makeFileDialog(this, "SaveDialog1",
+                               {QStringLiteral("テキストファイル (*.*)"),
+                                QStringLiteral("sedスクリプトファイル (*.sed)"),
+                                QStringLiteral("HTML文書 (*.html)")});
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TQuillmark::mnuOpen1Click() {
+  if (!maybeSave())
+    return;
+  if (OpenDialog1->exec() != QDialog::Accepted)
+    return;
+  const QString path = OpenDialog1->selectedFiles().value(0);
+  if (!loadDocument(path))
+    return;
+  setWindowTitle(path);
+  m_fileOpened = true;
+}
+
+void TQuillmark::mnuSave1Click() {
+  save();
+}
+
+void TQuillmark::mnuSaveAs1Click() {
+  saveAs();
+}
+
+// Exit closes the window, which asks about unsaved changes on its way.
+void TQuillmark::mnuClose1Click() {
+  close();
+}
 
 void TQuillmark::FormClose(QCloseEvent* event) {
-  event->accept();
+  if (maybeSave())
+    event->accept();
+  else
+    event->ignore();
 }
 
 // The window takes no drops, so these never run.
 void TQuillmark::FormDragDrop() {}
 void TQuillmark::Memo1DragDrop() {}
+
+// Whether the command that asks may go on: yes when nothing is unsaved, when
+// the user lets the changes go, or when they were saved. The changes are
+// never dropped because a save did not happen.
+bool TQuillmark::maybeSave() {
+  if (!Memo1->isModified())
+    return true;
+  switch (qm::askToSaveChanges(this)) {
+  case qm::SaveAnswer::Yes:
+    return save();
+  case qm::SaveAnswer::No:
+    return true;
+  case qm::SaveAnswer::Cancel:
+    break;
+  }
+  return false;
+}
+
+// Saving leaves the caption and the modified flag as they are: the document
+// stays the file last opened.
+bool TQuillmark::save() {
+  const QString path = documentPath();
+  if (m_fileOpened && isExistingFile(path))
+    return writeDocument(path);
+  return saveAs();
+}
+
+bool TQuillmark::saveAs() {
+  if (SaveDialog1->exec() != QDialog::Accepted)
+    return false;
+  return writeDocument(SaveDialog1->selectedFiles().value(0));
+}
+
+bool TQuillmark::loadDocument(const QString& path) {
+  using Error = qm::textfile::ReadResult::Error;
+  const qm::textfile::ReadResult read = qm::textfile::readFile(path, m_fileSizeLimit);
+  switch (read.error) {
+  case Error::None:
+    break;
+  case Error::CannotOpen:
+    qm::showError(this, QStringLiteral("ファイル %1 は開けません").arg(path));
+    return false;
+  case Error::TooLarge:
+    qm::showError(this, QStringLiteral("文字列の大きさが メモ の制限を越えました"));
+    return false;
+  }
+  // Reloading the text already there keeps caret, undo step and modified
+  // flag.
+  if (read.text != Memo1->text())
+    Memo1->loadText(read.text);
+  return true;
+}
+
+bool TQuillmark::writeDocument(const QString& path) {
+  using Error = qm::textfile::WriteResult::Error;
+  const QString text = Memo1->text();
+  const qm::cp932::EncodeResult encoded = qm::textfile::fromText(text);
+  if (!encoded.ok()) {
+    qm::showError(this, unencodableMessage(path, text, encoded));
+    return false;
+  }
+  switch (qm::textfile::writeFile(path, encoded.bytes).error) {
+  case Error::None:
+    return true;
+  case Error::CannotCreate:
+    qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));
+    break;
+  case Error::WriteFailed:
+    qm::showError(this, QStringLiteral("ストリームへの書き込みエラー"));
+    break;
+  }
+  return false;
+}

@@ -1,12 +1,17 @@
 // Plain editing of Memo1, whichever text area has the focus: undo, the
 // system clipboard, the selection toggle, the font and word wrap.
 
+#include "platform/fontdialog.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
 #include <QAction>
 
-void TQuillmark::createFontDialog() {}
+// The dialog starts on Memo1's own font and text colour.
+void TQuillmark::createFontDialog() {
+  FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
+  FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+}
 
 void TQuillmark::mnuUndoClick() {
   Memo1->undo();
@@ -30,7 +35,16 @@ void TQuillmark::mnuSelectAllClick() {
     Memo1->setSelectionLength(0);
 }
 
-void TQuillmark::mnuFontClick() {}
+// Only Memo1 takes the font: the holding areas and the window keep theirs.
+// Memo1 fills the room between the holding areas, so no height changes.
+void TQuillmark::mnuFontClick() {
+  if (!FontDialog1->execute())
+    return;
+  Memo1->setFont(FontDialog1->keptFont());
+  QPalette palette = Memo1->palette();
+  palette.setColor(QPalette::Text, FontDialog1->keptColor());
+  Memo1->setPalette(palette);
+}
 
 // The item has already inverted its own check mark; Memo1 follows it.
 void TQuillmark::mnuWordWrapClick() {

@@ -6,6 +6,22 @@
 #include "window/quillmark.h"
 
 #include <QAction>
+#include <QLayout>
+
+namespace {
+
+// Qt would hand the focus of a hidden area on to the next text area; here
+// the window itself keeps it until the user clicks an area or presses Tab.
+// The layout is redone at once, so Memo1 has the room as soon as the
+// command ends.
+void showArea(QWidget* window, qm::TextArea* area, bool shown) {
+  if (!shown && window->focusWidget() == area)
+    window->setFocus(Qt::OtherFocusReason);
+  area->setVisible(shown);
+  area->parentWidget()->layout()->activate();
+}
+
+} // namespace
 
 void TQuillmark::copyToArea(qm::TextArea* area) {
   area->clearText();
@@ -44,8 +60,8 @@ void TQuillmark::mnuPaste3Click() {
 // The item has already inverted its own check mark when its handler runs;
 // the area follows it, and the layout gives its room to Memo1 or takes it back.
 void TQuillmark::mnuExShow2Click() {
-  Memo2->setVisible(mnuExShow2->isChecked());
+  showArea(this, Memo2, mnuExShow2->isChecked());
 }
 void TQuillmark::mnuExShow3Click() {
-  Memo3->setVisible(mnuExShow3->isChecked());
+  showArea(this, Memo3, mnuExShow3->isChecked());
 }

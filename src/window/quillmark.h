@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/textfile.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -178,6 +180,9 @@ public:
   // The document path, which is the window caption.
   QString documentPath() const { return windowTitle(); }
 
+  // Open refuses files larger than this many bytes.
+  void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -190,6 +195,15 @@ private:
 
   void FormClose(QCloseEvent* event);
 
+  // Document steps shared by the handlers, Open and Close. Each returns false
+  // when it did not get done (cancelled, or failed and said so), which stops
+  // the command that called it.
+  bool maybeSave();
+  bool save();
+  bool saveAs();
+  bool loadDocument(const QString& path);
+  bool writeDocument(const QString& path);
+
   // Commands shared by the handlers above.
   void wrapSelection(const QString& prefix, const QString& suffix);
   void insertHeading(int level);
@@ -198,5 +212,9 @@ private:
   void pasteFromArea(qm::TextArea* area);
 
   QChar m_dateSeparator;
+  // Save writes only to a file that Open loaded; until then the caption is
+  // no file name, whatever files the current folder holds.
+  bool m_fileOpened = false;
+  qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
   qm::ShortcutRouter* m_router = nullptr;
 };

@@ -75,6 +75,9 @@ QString chooseFile(QWidget* dialog, const char* name, const QString& folder,
                                      spoil(path, how);
                                    });
   }
+  // Typing goes to the focused box; the dialog then drops the file chosen
+  // last time from its list's selection.
+  edit->setFocus(Qt::OtherFocusReason);
   edit->setText(path);
   QTest::keyClick(edit, Qt::Key_Return);
   return {};
@@ -135,6 +138,14 @@ void DialogScript::dismiss(QWidget* dialog, const QString& why) {
     dialog->close();
 }
 
+bool DialogScript::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_current && event->type() == QEvent::Hide) {
+    m_current->removeEventFilter(this);
+    m_current = nullptr;
+  }
+  return false;
+}
+
 void DialogScript::poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (m_busy) {
@@ -144,13 +155,12 @@ void DialogScript::poll() {
               QStringLiteral("unexpected dialog \"%1\" inside a step").arg(modal->windowTitle()));
     return;
   }
-  if (m_current && m_current->isVisible()) {
+  if (m_current) {
     if (++m_pollsOnCurrent > kPatience)
       dismiss(m_current,
               QStringLiteral("dialog \"%1\" was not answered").arg(m_current->windowTitle()));
     return;
   }
-  m_current = nullptr;
   if (!modal)
     return;
   if (m_steps.isEmpty()) {
@@ -158,9 +168,14 @@ void DialogScript::poll() {
     return;
   }
   const Step step = m_steps.takeFirst();
+  // The same dialog may come again for a later step once it has closed.
   m_current = modal;
+  modal->installEventFilter(this);
   m_pollsOnCurrent = 0;
   m_busy = true;
+  // A desktop activates a dialog when it opens; the offscreen platform
+  // leaves that to us.
+  QApplication::setActiveWindow(modal);
   const QString problem = step.run(modal);
   m_busy = false;
   if (!problem.isEmpty()) {

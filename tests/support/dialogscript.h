@@ -43,6 +43,9 @@ public:
   };
   QList<Box> shownErrors() const { return m_errors; }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   struct Step {
     QString label;

@@ -1,0 +1,178 @@
+// Drives the window's commands (markup, holding areas, selection toggle,
+// undo, word wrap, showing and hiding the holding areas) in the order the
+// input gives, and checks after every step that the three text areas and
+// the selection are what a plain string model predicts.
+
+#include "format/cp932.h"
+#include "platform/datesep.h"
+#include "platform/textarea.h"
+#include "window/quillmark.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QTextCursor>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Model {
+  QString text;
+  int start = 0; // selection, in characters
+  int end = 0;
+  QString memo2;
+  QString memo3;
+
+  QString selected() const { return text.mid(start, end - start); }
+  void replace(const QString& with) {
+    text = text.left(start) + with + text.mid(end);
+    start = end = start + int(with.size());
+  }
+};
+
+struct Command {
+  QAction* TQuillmark::*item;
+  std::function<void(Model&)> apply;
+};
+
+std::function<void(Model&)> wrap(QString prefix, QString suffix) {
+  return [prefix, suffix](Model& m) { m.replace(prefix + m.selected() + suffix); };
+}
+
+std::function<void(Model&)> heading(int level) {
+  const QString marks(level, QLatin1Char('='));
+  return wrap("\n" + marks + " ", " " + marks + "\n");
+}
+
+std::vector<Command> commands() {
+  const auto cutTo = [](QString Model::*area) {
+    return [area](Model& m) {
+      m.*area = m.selected();
+      m.replace(QString());
+    };
+  };
+  const auto copyTo = [](QString Model::*area) { return [area](Model& m) { m.*area = m.selected(); }; };
+  const auto pasteFrom = [](QString Model::*area) { return [area](Model& m) { m.replace(m.*area); }; };
+  const auto nothing = [](Model&) {};
+  const QString today =
+      qm::formatDate(QDate::currentDate(), qm::dateSeparator(QLocale::system()));
+  return {
+      {&TQuillmark::mnuTagLink, wrap("[[", "]]")},
+      {&TQuillmark::conTagBold, wrap("'''", "'''")},
+      {&TQuillmark::mnuTagItalic, wrap("''", "''")},
+      {&TQuillmark::conCommentOut, wrap("<!--", "-->")},
+      {&TQuillmark::mnuNowiki, wrap("<nowiki>", "</nowiki>")},
+      {&TQuillmark::mnuTagExlink1, wrap("[", "]")},
+      {&TQuillmark::conRedirect, wrap("#REDIRECT [[", "]]")},
+      {&TQuillmark::mnuImageLink, wrap("[[画像:", "]]")},
+      {&TQuillmark::mnuMsgStub, wrap("", "{{stub}}")},
+      {&TQuillmark::mnuMsgAimai, wrap("", "{{aimai}}")},
+      {&TQuillmark::mnuInsSign1, wrap("", " ~~~~")},
+      {&TQuillmark::mnuGetDay, [today](Model& m) { m.replace(today); }},
+      {&TQuillmark::mnuHeading1, heading(1)},
+      {&TQuillmark::mnuHeading4, heading(4)},
+      {&TQuillmark::mnuHeading6, heading(6)},
+      {&TQuillmark::mnuCut2, cutTo(&Model::memo2)},
+      {&TQuillmark::mnuCopy2, copyTo(&Model::memo2)},
+      {&TQuillmark::mnuPaste2, pasteFrom(&Model::memo2)},
+      {&TQuillmark::mnuCut3, cutTo(&Model::memo3)},
+      {&TQuillmark::mnuCopy3, copyTo(&Model::memo3)},
+      {&TQuillmark::mnuPaste3, pasteFrom(&Model::memo3)},
+      {&TQuillmark::mnuExShow2, nothing},
+      {&TQuillmark::mnuExShow3, nothing},
+      // Every command above is a replacement that cannot be undone.
+      {&TQuillmark::mnuUndo, nothing},
+      {&TQuillmark::conUndo, nothing},
+      {&TQuillmark::mnuSelectAll,
+       [](Model& m) {
+         if (m.end - m.start == m.text.size())
+           m.end = m.start;
+         else
+           m.start = 0, m.end = int(m.text.size());
+       }},
+      {&TQuillmark::mnuWordWrap, [](Model& m) { m.start = m.end = 0; }},
+  };
+}
+
+const QString kAlphabet = QStringLiteral("a日\nｱ=[ ");
+
+qint64 bytesOf(const QString& text) {
+  qint64 n = 0;
+  for (QChar c : text)
+    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
+  return n;
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "model and window disagree: %s\n", what);
+    std::abort();
+  }
+}
+
+TQuillmark* window() {
+  static TQuillmark* w = [] {
+    static int argc = 1;
+    static char name[] = "fuzz_commands";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    return new TQuillmark;
+  }();
+  return w;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  window();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<Command> all = commands();
+  TQuillmark* w = window();
+
+  // The first bytes up to a zero byte make the text; the rest are steps.
+  Model model;
+  size_t i = 0;
+  for (; i < size && data[i] != 0 && i < 64; ++i)
+    model.text += kAlphabet.at(data[i] % kAlphabet.size());
+  ++i;
+  w->Memo1->loadText(model.text);
+  w->Memo2->loadText(QString());
+  w->Memo3->loadText(QString());
+
+  for (; i < size; ++i) {
+    const uint8_t op = data[i];
+    if (op < 0x40 && i + 1 < size) {
+      // Select a range, as the mouse would.
+      const int length = int(model.text.size());
+      model.start = (op * 7) % (length + 1);
+      model.end = model.start + data[++i] % (length - model.start + 1);
+      QTextCursor cursor = w->Memo1->textCursor();
+      cursor.setPosition(model.start);
+      cursor.setPosition(model.end, QTextCursor::KeepAnchor);
+      w->Memo1->setTextCursor(cursor);
+    } else {
+      const Command& command = all[op % all.size()];
+      (w->*command.item)->trigger();
+      command.apply(model);
+    }
+    const QTextCursor cursor = w->Memo1->textCursor();
+    check(w->Memo1->text() == model.text, "document text");
+    check(cursor.selectionStart() == model.start && cursor.selectionEnd() == model.end,
+          "selection");
+    check(w->Memo2->text() == model.memo2, "top holding area");
+    check(w->Memo3->text() == model.memo3, "bottom holding area");
+    check(w->Memo1->textLength() == bytesOf(model.text), "byte length");
+    check(w->Memo1->selectionLength() == bytesOf(model.selected()), "selection byte length");
+    check(!w->Memo2->isHidden() == w->mnuExShow2->isChecked(), "top area check mark");
+    check(!w->Memo3->isHidden() == w->mnuExShow3->isChecked(), "bottom area check mark");
+    check(w->Memo1->wordWrap() == w->mnuWordWrap->isChecked(), "word wrap check mark");
+  }
+  return 0;
+}

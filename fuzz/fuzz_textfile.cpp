@@ -1,0 +1,97 @@
+// Loading and saving arbitrary file contents.
+//
+// Beyond not crashing (the input buffer is exactly as long as the input, so
+// the address sanitizer catches any read past it), this checks that:
+// - normalize does what a plain byte-by-byte model of the format does, and
+//   so never takes the byte after a lead byte for a line break;
+// - normalising twice changes nothing;
+// - saving what was loaded writes the normalised bytes back, except that a
+//   character with several codes comes back as its preferred one;
+// - the conversions agree with each other and with byteWidth.
+
+#include "format/cp932.h"
+#include "format/textfileformat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qm;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "property violated: %s\n", what);
+  std::abort();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    fail(what);
+  }
+}
+
+// The file format stated one byte at a time: stop at a zero byte, keep a lead
+// byte's pair together, CR LF stays, lone CR and lone LF become CR LF.
+QByteArray modelNormalize(QByteArrayView raw) {
+  QByteArray out;
+  const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(raw[i]); };
+  for (qsizetype i = 0; i < raw.size() && byte(i) != 0; ++i) {
+    const unsigned char b = byte(i);
+    if (cp932::isLeadByte(b)) {
+      out.append(static_cast<char>(b));
+      if (i + 1 < raw.size() && byte(i + 1) != 0) {
+        out.append(static_cast<char>(byte(i + 1)));
+        ++i;
+      }
+    } else if (b == '\r' || b == '\n') {
+      out.append("\r\n");
+      if (b == '\r' && i + 1 < raw.size() && byte(i + 1) == '\n') {
+        ++i;
+      }
+    } else {
+      out.append(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+// Encoding decoded bytes gives them back, but for characters with several
+// codes, which come back as the one code that encoding always chooses.
+void checkSavesBack(QByteArrayView original, const cp932::EncodeResult& saved, const char* what) {
+  check(saved.ok(), what);
+  if (saved.bytes != original) {
+    check(cp932::decode(saved.bytes) == cp932::decode(original), what);
+    check(cp932::encode(cp932::decode(saved.bytes)).bytes == saved.bytes, what);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArrayView raw(data, static_cast<qsizetype>(size));
+
+  // Code page 932 on its own, zero bytes and lone CRs included.
+  const QString decoded = cp932::decode(raw);
+  const cp932::EncodeResult encoded = cp932::encode(decoded);
+  checkSavesBack(raw, encoded, "encode(decode(x)) gives x back");
+  qsizetype width = 0;
+  for (QChar c : decoded) {
+    width += cp932::byteWidth(c.unicode());
+  }
+  check(width == encoded.bytes.size(), "byteWidth adds up to the encoded size");
+
+  // The file format.
+  const QByteArray normalized = textfile::normalize(raw);
+  check(normalized == modelNormalize(raw), "normalize follows the byte-by-byte model");
+  check(textfile::normalize(normalized) == normalized, "normalize is idempotent");
+  check(textfile::normalize(QByteArray(raw.data(), raw.size())) == normalized,
+        "both normalize overloads agree");
+
+  const QString text = textfile::toText(normalized);
+  check(!text.contains(u'\r'), "no CR is left in loaded text");
+  check(text == cp932::decode(normalized).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+        "toText is decode with CR LF folded");
+  checkSavesBack(normalized, textfile::fromText(text), "saving what was loaded");
+  return 0;
+}

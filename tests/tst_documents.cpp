@@ -1,0 +1,488 @@
+#include "platform/textarea.h"
+#include "support/dialogscript.h"
+#include "support/filesizelimit.h"
+#include "window/quillmark.h"
+#include "windowdriver.h"
+
+#include <memory>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+using Qt::StringLiterals::operator""_s;
+
+namespace {
+
+const QString kInitialCaption = u"WIKIPEDIA The Free Encyclopedia"_s;
+
+// The fixture folder's files: a.txt, b.txt (日本 with a lone LF) and, to
+// tempt Save on a fresh document, a file named like the initial caption.
+const QByteArray kA = "a\r\n";
+const QByteArray kB = "\x93\xFA\x96\x7B\n";
+const QByteArray kDecoy = "decoy";
+
+bool put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+QString escaped(const QByteArray& bytes) {
+  QString out;
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\r')
+      out += u"\\r"_s;
+    else if (b == '\n')
+      out += u"\\n"_s;
+    else if (b >= 0x20 && b < 0x7F)
+      out += QLatin1Char(ch);
+    else
+      out += u"\\x"_s + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+  }
+  return out;
+}
+
+// One entry of a folder listing: "name: bytes" for a file, "name/" for a
+// folder.
+QString file(const QString& name, const QByteArray& bytes) {
+  return name + u": "_s + escaped(bytes);
+}
+
+QStringList listing(const QString& folder) {
+  QStringList entries;
+  const QDir dir(folder);
+  for (const QFileInfo& info :
+       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (info.isDir()) {
+      entries << info.fileName() + u'/';
+      continue;
+    }
+    QFile f(info.filePath());
+    entries << file(info.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>");
+  }
+  return entries;
+}
+
+// The fixture's files with some replaced ("name: bytes"), removed ("-name")
+// or added.
+QStringList filesWith(const QStringList& changes = {}) {
+  QMap<QString, QString> entries{
+      {u"WIKIPEDIA The Free Encyclopedia"_s, file(kInitialCaption, kDecoy)},
+      {u"a.txt"_s, file(u"a.txt"_s, kA)},
+      {u"b.txt"_s, file(u"b.txt"_s, kB)}};
+  for (const QString& change : changes) {
+    if (change.startsWith(u'-'))
+      entries.remove(change.mid(1));
+    else
+      entries[change.section(u':', 0, 0).section(u'/', 0, 0)] = change;
+  }
+  QStringList sorted = entries.values();
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
+// Types as a person does: ASCII by keys, anything else through the input
+// method.
+void typeText(QWidget* area, const QString& text) {
+  bool ascii = true;
+  for (QChar c : text)
+    ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(area, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(area, &commit);
+}
+
+} // namespace
+
+class TestDocuments : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void open_data();
+  void open() { checkFlow(); }
+  void save_data();
+  void save() { checkFlow(); }
+  void close_data();
+  void close() { checkFlow(); }
+  void failures_data();
+  void failures() { checkFlow(); }
+  void reload_data();
+  void reload();
+  void fileDialogs();
+
+private:
+  static void addFlowColumns();
+  void checkFlow();
+  void run(TQuillmark& window, DialogScript& script, const QString& actions);
+  QString path(const QString& name) const { return m_dir->filePath(name); }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_savedCurrent;
+};
+
+void TestDocuments::initTestCase() {
+  // Closing the window must not end the test program.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestDocuments::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  QVERIFY(put(path(u"a.txt"_s), kA));
+  QVERIFY(put(path(u"b.txt"_s), kB));
+  QVERIFY(put(path(kInitialCaption), kDecoy));
+  m_savedCurrent = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestDocuments::cleanup() {
+  QDir::setCurrent(m_savedCurrent);
+  m_dir.reset();
+}
+
+// Runs actions separated by ";". Each is a trigger, then the steps that
+// answer the dialogs it opens (see DialogScript). Triggers:
+//   a key sequence ("Ctrl+O", "Return"): pressed in Memo1
+//   type:TEXT      typed into Memo1
+//   close          the window's close box; exit: the Exit menu item
+//   limit:N        Open refuses files over N bytes from now on
+//   remove:NAME    the file disappears
+//   fsize:N        before a key sequence: the disk holds only N bytes more
+void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString& actions) {
+  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
+    QStringList words = action.split(u' ', Qt::SkipEmptyParts);
+    std::unique_ptr<FileSizeLimit> diskFull;
+    if (words.first().startsWith(u"fsize:"_s)) {
+      diskFull = std::make_unique<FileSizeLimit>(words.takeFirst().mid(6).toULongLong());
+      QVERIFY(diskFull->active());
+    }
+    const QString trigger = words.takeFirst();
+    script.add(words.join(u' '));
+    // A desktop gives the activation back to the window when its dialog
+    // closes; the offscreen platform leaves that to us.
+    if (QApplication::activeWindow() != &window)
+      QVERIFY(qmtest::showActive(&window));
+    if (trigger.startsWith(u"type:"_s)) {
+      typeText(window.Memo1, trigger.mid(5));
+    } else if (trigger.startsWith(u"limit:"_s)) {
+      window.setFileSizeLimit(trigger.mid(6).toLongLong());
+    } else if (trigger.startsWith(u"remove:"_s)) {
+      QVERIFY(QFile::remove(path(trigger.mid(7))));
+    } else if (trigger == u"close"_s) {
+      window.close();
+    } else if (trigger == u"exit"_s) {
+      window.mnuClose1->trigger();
+    } else {
+      const QKeyCombination key = QKeySequence::fromString(trigger)[0];
+      QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trigger));
+      QTest::keyClick(window.Memo1, key.key(), key.keyboardModifiers());
+    }
+  }
+}
+
+void TestDocuments::addFlowColumns() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<QString>("caption"); // file name, or empty for the initial caption
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("modified");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QStringList>("errors"); // "%d" stands for the fixture folder
+}
+
+void TestDocuments::checkFlow() {
+  QFETCH(QString, actions);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  QFETCH(bool, modified);
+  QFETCH(bool, closed);
+  QFETCH(QStringList, files);
+  QFETCH(QStringList, errors);
+
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  run(window, script, actions);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QStringList shown;
+  for (const DialogScript::Box& box : script.shownErrors()) {
+    QCOMPARE(box.caption, QCoreApplication::applicationName());
+    shown << box.text;
+  }
+  errors.replaceInStrings(u"%d"_s, m_dir->path());
+  QCOMPARE(shown, errors);
+  QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
+  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(window.Memo1->isModified(), modified);
+  QCOMPARE(!window.isVisible(), closed);
+  QCOMPARE(listing(m_dir->path()), files);
+}
+
+void TestDocuments::open_data() {
+  addFlowColumns();
+  const QString b = u"日本\n"_s;
+
+  QTest::newRow("unmodified: no question")
+      << u"Ctrl+O open:a.txt; Ctrl+O open:b.txt"_s << u"b.txt"_s << b << false << false
+      << filesWith() << QStringList();
+  QTest::newRow("Esc keeps the text")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+O ask:Esc"_s << u"a.txt"_s << u"xa\n"_s << true << false
+      << filesWith() << QStringList();
+  QTest::newRow("No drops the changes")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+O ask:N open:b.txt"_s << u"b.txt"_s << b << false
+      << false << filesWith() << QStringList();
+  QTest::newRow("Yes saves to the opened file, then opens")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+O ask:Y open:b.txt"_s << u"b.txt"_s << b << false
+      << false << filesWith({file(u"a.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("Yes on a fresh document saves as, then opens")
+      << u"type:x; Ctrl+O ask:Y save:c.txt open:b.txt"_s << u"b.txt"_s << b << false << false
+      << filesWith({file(u"c.txt"_s, "x")}) << QStringList();
+  QTest::newRow("Yes, save as cancelled: open stops")
+      << u"type:x; Ctrl+O ask:Y save:cancel"_s << QString() << u"x"_s << true << false
+      << filesWith() << QStringList();
+  QTest::newRow("Yes, save failed: open stops")
+      << u"type:x; Ctrl+O ask:Y save:nowhere/c.txt error"_s << QString() << u"x"_s << true << false
+      << filesWith() << QStringList{u"ファイル %d/nowhere/c.txt を作成できません."_s};
+  QTest::newRow("open dialog cancelled")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+O ask:N open:cancel"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith() << QStringList();
+  QTest::newRow("file exactly at the size limit")
+      << u"limit:5; Ctrl+O open:b.txt"_s << u"b.txt"_s << b << false << false << filesWith()
+      << QStringList();
+}
+
+void TestDocuments::save_data() {
+  addFlowColumns();
+
+  QTest::newRow("save writes the opened file")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s << u"a.txt"_s << u"xa\n"_s << true << false
+      << filesWith({file(u"a.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("save as writes the chosen file, caption stays")
+      << u"Ctrl+O open:a.txt; type:x; Shift+Ctrl+S save:c.txt"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith({file(u"c.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("save after save as writes the opened file")
+      << u"Ctrl+O open:a.txt; type:x; Shift+Ctrl+S save:c.txt; type:y; Ctrl+S"_s << u"a.txt"_s
+      << u"xya\n"_s << true << false
+      << filesWith({file(u"a.txt"_s, "xya\r\n"), file(u"c.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("save as replaces a file without asking")
+      << u"Ctrl+O open:a.txt; type:x; Shift+Ctrl+S save:b.txt"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith({file(u"b.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("name without extension is used as typed")
+      << u"type:x; Shift+Ctrl+S save:plain"_s << QString() << u"x"_s << true << false
+      << filesWith({file(u"plain"_s, "x")}) << QStringList();
+  QTest::newRow("fresh document: save runs save as, ignoring a file named like the caption")
+      << u"type:x; Ctrl+S save:c.txt"_s << QString() << u"x"_s << true << false
+      << filesWith({file(u"c.txt"_s, "x")}) << QStringList();
+  QTest::newRow("fresh document: save as cancelled")
+      << u"type:x; Ctrl+S save:cancel"_s << QString() << u"x"_s << true << false << filesWith()
+      << QStringList();
+  QTest::newRow("opened file gone: save runs save as")
+      << u"Ctrl+O open:a.txt; type:x; remove:a.txt; Ctrl+S save:c.txt"_s << u"a.txt"_s << u"xa\n"_s
+      << true << false << filesWith({u"-a.txt"_s, file(u"c.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("lone line breaks are saved as CR LF")
+      << u"Ctrl+O open:b.txt; Ctrl+S"_s << u"b.txt"_s << u"日本\n"_s << false << false
+      << filesWith({file(u"b.txt"_s, "\x93\xFA\x96\x7B\r\n")}) << QStringList();
+}
+
+void TestDocuments::close_data() {
+  addFlowColumns();
+  const QStringList none;
+
+  QTest::newRow("unmodified: closes without asking")
+      << u"Ctrl+O open:a.txt; close"_s << u"a.txt"_s << u"a\n"_s << false << true << filesWith()
+      << none;
+  QTest::newRow("Cancel button keeps the window")
+      << u"type:x; close ask:click:キャンセル"_s << QString() << u"x"_s << true << false
+      << filesWith() << none;
+  QTest::newRow("Esc keeps the window")
+      << u"type:x; close ask:Esc"_s << QString() << u"x"_s << true << false << filesWith() << none;
+  QTest::newRow("the question's close box keeps the window")
+      << u"type:x; close ask:close"_s << QString() << u"x"_s << true << false << filesWith()
+      << none;
+  QTest::newRow("No closes without saving")
+      << u"Ctrl+O open:a.txt; type:x; close ask:N"_s << u"a.txt"_s << u"xa\n"_s << true << true
+      << filesWith() << none;
+  QTest::newRow("Yes saves and closes")
+      << u"Ctrl+O open:a.txt; type:x; close ask:Y"_s << u"a.txt"_s << u"xa\n"_s << true << true
+      << filesWith({file(u"a.txt"_s, "xa\r\n")}) << none;
+  QTest::newRow("Yes on a fresh document saves as and closes")
+      << u"type:x; close ask:Y save:c.txt"_s << QString() << u"x"_s << true << true
+      << filesWith({file(u"c.txt"_s, "x")}) << none;
+  QTest::newRow("Yes, save as cancelled: the window stays")
+      << u"type:x; close ask:Y save:cancel"_s << QString() << u"x"_s << true << false << filesWith()
+      << none;
+  QTest::newRow("Yes, save failed: the window stays")
+      << u"type:x; close ask:Y save:nowhere/c.txt error"_s << QString() << u"x"_s << true << false
+      << filesWith() << QStringList{u"ファイル %d/nowhere/c.txt を作成できません."_s};
+  QTest::newRow("saved text still counts as modified")
+      << u"Ctrl+O open:a.txt; type:x; Ctrl+S; close ask:N"_s << u"a.txt"_s << u"xa\n"_s << true
+      << true << filesWith({file(u"a.txt"_s, "xa\r\n")}) << none;
+  QTest::newRow("Exit asks once, No closes")
+      << u"type:x; exit ask:N"_s << QString() << u"x"_s << true << true << filesWith() << none;
+  QTest::newRow("Exit asks once, Esc keeps the window")
+      << u"type:x; exit ask:Esc"_s << QString() << u"x"_s << true << false << filesWith() << none;
+  QTest::newRow("Exit unmodified closes")
+      << u"exit"_s << QString() << QString() << false << true << filesWith() << none;
+}
+
+// Every failure leaves the earlier files, the text, the caption and the
+// modified flag as they were.
+void TestDocuments::failures_data() {
+  addFlowColumns();
+  const QString opened = u"Ctrl+O open:a.txt; type:x; "_s;
+
+  QTest::newRow("open: the chosen file is gone")
+      << opened + u"Ctrl+O ask:N open:b.txt!gone error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith({u"-b.txt"_s}) << QStringList{u"ファイル %d/b.txt は開けません."_s};
+  QTest::newRow("open: a folder in the chosen file's place")
+      << opened + u"Ctrl+O ask:N open:b.txt!folder error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith({u"b.txt/"_s}) << QStringList{u"ファイル %d/b.txt は開けません."_s};
+  QTest::newRow("open: a file over the size limit")
+      << opened + u"limit:4; Ctrl+O ask:N open:b.txt error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith() << QStringList{u"文字列の大きさが メモ の制限を越えました."_s};
+  QTest::newRow("save as: missing folder")
+      << opened + u"Shift+Ctrl+S save:nowhere/c.txt error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith() << QStringList{u"ファイル %d/nowhere/c.txt を作成できません."_s};
+  QTest::newRow("save as: a folder in the chosen file's place")
+      << opened + u"Shift+Ctrl+S save:c.txt!folder error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith({u"c.txt/"_s}) << QStringList{u"ファイル %d/c.txt を作成できません."_s};
+  QTest::newRow("save: disk full")
+      << opened + u"fsize:2 Ctrl+S error"_s << u"a.txt"_s << u"xa\n"_s << true << false
+      << filesWith() << QStringList{u"ストリームへの書き込みエラー."_s};
+  QTest::newRow("save as over another file: disk full")
+      << opened + u"fsize:2 Shift+Ctrl+S save:b.txt error"_s << u"a.txt"_s << u"xa\n"_s << true
+      << false << filesWith() << QStringList{u"ストリームへの書き込みエラー."_s};
+  QTest::newRow("save: a character Shift-JIS lacks")
+      << opened + u"Return; type:한; Ctrl+S error"_s << u"a.txt"_s << u"x\n한a\n"_s << true << false
+      << filesWith()
+      << QStringList{
+             u"ファイル %d/a.txt に保存できません: 2 行目の文字「한」(U+D55C) はシフトJISで表せません."_s};
+  QTest::newRow("save as: a character Shift-JIS lacks creates nothing")
+      << opened + u"type:😀; Shift+Ctrl+S save:c.txt error"_s << u"a.txt"_s << u"x😀a\n"_s << true
+      << false << filesWith()
+      << QStringList{
+             u"ファイル %d/c.txt に保存できません: 1 行目の文字「😀」(U+1F600) はシフトJISで表せません."_s};
+}
+
+// Reopening the file whose text the area already holds changes nothing;
+// any other text replaces everything.
+void TestDocuments::reload_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<bool>("undo");
+  QTest::addColumn<bool>("modified");
+
+  QTest::newRow("same text: caret, undo and modified flag stay")
+      << u"End; type:x; Backspace"_s << u"a\n"_s << 1 << true << true;
+  QTest::newRow("other text: all replaced") << u"End; type:x"_s << u"a\n"_s << 0 << false << false;
+}
+
+void TestDocuments::reload() {
+  QFETCH(QString, edit);
+  QFETCH(QString, text);
+  QFETCH(int, caret);
+  QFETCH(bool, undo);
+  QFETCH(bool, modified);
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+
+  run(window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(window.Memo1->textCursor().position(), caret);
+  QCOMPARE(window.Memo1->document()->isUndoAvailable(), undo);
+  QCOMPARE(window.Memo1->isModified(), modified);
+}
+
+// What each file dialog shows at first, and that it shows the last chosen
+// file and file type next time.
+void TestDocuments::fileDialogs() {
+  QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script;
+
+  struct Seen {
+    QStringList filters;
+    QString filter;
+    QString box;
+    QString chosen; // the box's name in the dialog's folder
+  };
+  QList<Seen> seen;
+  // Notes what the dialog shows, then picks the last file type by keys and
+  // types `answer` ("cancel" presses Esc).
+  auto lookAndChoose = [&](const QString& answer) {
+    return [&seen, answer](QWidget* dialog) {
+      auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+      auto* edit = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+      auto* types = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s);
+      if (!fileDialog || !edit || !types)
+        return u"not a file dialog"_s;
+      seen.append({fileDialog->nameFilters(), fileDialog->selectedNameFilter(), edit->text(),
+                   fileDialog->directory().filePath(edit->text())});
+      if (answer == u"cancel"_s) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+        return QString();
+      }
+      QTest::keyClick(types, Qt::Key_End);
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->setText(answer);
+      QTest::keyClick(edit, Qt::Key_Return);
+      return QString();
+    };
+  };
+  const QString d = path(u"sub/d.txt"_s);
+  QVERIFY(put(d, "d"));
+  const QString e = path(u"sub/e.sed"_s);
+
+  script.add(u"open"_s, lookAndChoose(d));
+  run(window, script, u"Ctrl+O"_s);
+  script.add(u"open again"_s, lookAndChoose(u"cancel"_s));
+  run(window, script, u"Ctrl+O"_s);
+  script.add(u"save as"_s, lookAndChoose(e));
+  run(window, script, u"Shift+Ctrl+S"_s);
+  script.add(u"save as again"_s, lookAndChoose(u"cancel"_s));
+  run(window, script, u"Shift+Ctrl+S"_s);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(seen.size(), 4);
+  const QStringList openTypes{u"テキストファイル (*.txt)"_s, u"sedファイル (*.sed *.new)"_s,
+                              u"HTMLファイル (*.html *.htm)"_s, u"すべてのファイル (*.*)"_s};
+  const QStringList saveTypes{u"テキストファイル (*.*)"_s, u"sedスクリプトファイル (*.sed)"_s,
+                              u"HTML文書 (*.html)"_s};
+  QCOMPARE(seen[0].filters, openTypes);
+  QCOMPARE(seen[0].filter, openTypes.first());
+  QCOMPARE(seen[0].box, u"*.txt"_s);
+  QCOMPARE(seen[1].filter, openTypes.last());
+  QCOMPARE(seen[1].chosen, d);
+  QCOMPARE(seen[2].filters, saveTypes);
+  QCOMPARE(seen[2].filter, saveTypes.first());
+  QCOMPARE(seen[2].box, u"*.txt"_s);
+  QCOMPARE(seen[3].filter, saveTypes.last());
+  QCOMPARE(seen[3].chosen, e);
+  QCOMPARE(window.windowTitle(), d);
+}
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"

@@ -1,0 +1,458 @@
+// The plain editing commands on Memo1: undo, the system clipboard, the
+// selection toggle, word wrap and the font dialog, driven by their keys.
+
+#include "platform/fontdialog.h"
+#include "platform/textarea.h"
+#include "window/quillmark.h"
+#include "windowdriver.h"
+
+#include <functional>
+#include <memory>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+void select(qm::TextArea* area, int anchor, int position) {
+  QTextCursor cursor = area->textCursor();
+  cursor.setPosition(anchor);
+  cursor.setPosition(position, QTextCursor::KeepAnchor);
+  area->setTextCursor(cursor);
+}
+
+void clickOk(QDialog* dialog) {
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  QVERIFY(buttons);
+  QVERIFY(buttons->button(QDialogButtonBox::Ok));
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+void chooseColor(qm::FontDialog* dialog, const QColor& color) {
+  QComboBox* box = dialog->colorBox();
+  QVERIFY(box->isVisible());
+  const int index = box->findData(color);
+  QVERIFY(index >= 0);
+  box->setCurrentIndex(index);
+}
+
+QColor textColorOf(const QWidget* widget) {
+  return widget->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+class TestPlainEditing : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init();
+  void cleanup();
+
+  void undo_data();
+  void undo();
+  void clipboard_data();
+  void clipboard();
+  void selectionToggle_data();
+  void selectionToggle();
+  void selectionToggleScrollsToTheCaret();
+  void wordWrap_data();
+  void wordWrap();
+  void wordWrapOffScrollsSideways();
+  void fontConfirmed();
+  void fontCancelled();
+
+private:
+  bool openFontDialog(const std::function<void(qm::FontDialog*)>& answer);
+  qm::TextArea* areaNamed(const QString& name) const { return w->findChild<qm::TextArea*>(name); }
+
+  std::unique_ptr<TQuillmark> w;
+};
+
+void TestPlainEditing::init() {
+  w = std::make_unique<TQuillmark>();
+  QVERIFY(qmtest::showActive(w.get()));
+}
+
+void TestPlainEditing::cleanup() {
+  w.reset();
+}
+
+enum AfterTyping { NothingElse, Markup, HoldingPaste, HoldingCut, TypingInMemo2 };
+
+void TestPlainEditing::undo_data() {
+  QTest::addColumn<int>("after");
+  QTest::addColumn<bool>("fromContextMenu");
+  QTest::addColumn<QString>("expected");
+
+  QTest::newRow("typing is taken back") << int(NothingElse) << false << "base";
+  QTest::newRow("typing is taken back from the context menu") << int(NothingElse) << true << "base";
+  QTest::newRow("typing in Memo1 is taken back from Memo2")
+      << int(TypingInMemo2) << false << "base";
+  QTest::newRow("markup leaves nothing to undo") << int(Markup) << false << "baseab''''''";
+  QTest::newRow("holding paste leaves nothing to undo") << int(HoldingPaste) << false << "baseabH";
+  QTest::newRow("holding cut from the context menu leaves nothing to undo")
+      << int(HoldingCut) << true << "basea";
+}
+
+void TestPlainEditing::undo() {
+  QFETCH(int, after);
+  QFETCH(bool, fromContextMenu);
+  QFETCH(QString, expected);
+
+  w->Memo1->loadText(QStringLiteral("base"));
+  w->Memo2->loadText(QStringLiteral("H"));
+  qmtest::press(Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(w->Memo1, QStringLiteral("ab"));
+
+  switch (after) {
+  case Markup:
+    qmtest::press(Qt::Key_B, Qt::ControlModifier);
+    break;
+  case HoldingPaste:
+    qmtest::press(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+    break;
+  case HoldingCut:
+    qmtest::press(Qt::Key_Left, Qt::ShiftModifier);
+    qmtest::press(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    break;
+  case TypingInMemo2:
+    QTest::mouseClick(w->Memo2->viewport(), Qt::LeftButton);
+    qmtest::press(Qt::Key_End);
+    QTest::keyClicks(w->Memo2, QStringLiteral("h"));
+    break;
+  }
+
+  if (fromContextMenu)
+    w->conUndo->trigger();
+  else
+    qmtest::press(Qt::Key_Z, Qt::ControlModifier);
+
+  QCOMPARE(w->Memo1->text(), expected);
+  QCOMPARE(w->Memo1->isModified(), true);
+  QCOMPARE(w->Memo2->text(), after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
+}
+
+void TestPlainEditing::clipboard_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("mainSelection");
+  QTest::addColumn<QString>("expectedClipboard");
+  QTest::addColumn<QString>("expectedMain");
+  QTest::addColumn<QString>("expectedFocused");
+
+  const int ctrl = Qt::ControlModifier;
+  const int shift = Qt::ShiftModifier;
+  // Memo1 holds "main text" with "main" selected; the focused holding area
+  // "held text" with "text" selected; the clipboard "clip".
+  QTest::newRow("Ctrl+C in Memo1") << "Memo1" << int(Qt::Key_C) << ctrl << 4 << "main"
+                                   << "main text"
+                                   << "main text";
+  QTest::newRow("Ctrl+C in Memo2 copies from Memo1")
+      << "Memo2" << int(Qt::Key_C) << ctrl << 4 << "main"
+      << "main text"
+      << "held text";
+  QTest::newRow("Ctrl+X in Memo3 cuts from Memo1")
+      << "Memo3" << int(Qt::Key_X) << ctrl << 4 << "main"
+      << " text"
+      << "held text";
+  QTest::newRow("Ctrl+V in Memo2 pastes into Memo1")
+      << "Memo2" << int(Qt::Key_V) << ctrl << 4 << "clip"
+      << "clip text"
+      << "held text";
+  QTest::newRow("Ctrl+C without selection keeps the clipboard")
+      << "Memo2" << int(Qt::Key_C) << ctrl << 0 << "clip"
+      << "main text"
+      << "held text";
+  QTest::newRow("Ctrl+X without selection changes nothing")
+      << "Memo1" << int(Qt::Key_X) << ctrl << 0 << "clip"
+      << "main text"
+      << "main text";
+  QTest::newRow("Ctrl+Insert in Memo2 copies from Memo2")
+      << "Memo2" << int(Qt::Key_Insert) << ctrl << 4 << "text"
+      << "main text"
+      << "held text";
+  QTest::newRow("Shift+Delete in Memo3 cuts from Memo3")
+      << "Memo3" << int(Qt::Key_Delete) << shift << 4 << "text"
+      << "main text"
+      << "held ";
+  QTest::newRow("Shift+Insert in Memo2 pastes into Memo2")
+      << "Memo2" << int(Qt::Key_Insert) << shift << 4 << "clip"
+      << "main text"
+      << "held clip";
+}
+
+void TestPlainEditing::clipboard() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, mainSelection);
+  QFETCH(QString, expectedClipboard);
+  QFETCH(QString, expectedMain);
+  QFETCH(QString, expectedFocused);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  w->Memo1->loadText(QStringLiteral("main text"));
+  select(w->Memo1, 0, mainSelection);
+  qm::TextArea* focused = areaNamed(focus);
+  QVERIFY(focused);
+  if (focused != w->Memo1) {
+    focused->loadText(QStringLiteral("held text"));
+    select(focused, 5, 9);
+    focused->setFocus(Qt::MouseFocusReason);
+  }
+  QCOMPARE(QApplication::focusWidget(), focused);
+
+  qmtest::press(key, Qt::KeyboardModifiers(modifiers));
+
+  QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
+  QCOMPARE(w->Memo1->text(), expectedMain);
+  QCOMPARE(focused->text(), expectedFocused);
+  QCOMPARE(w->Memo1->isModified(), expectedMain != QStringLiteral("main text"));
+}
+
+void TestPlainEditing::selectionToggle_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("anchor"); // characters
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("presses");
+  QTest::addColumn<bool>("focusInMemo2");
+  QTest::addColumn<qint64>("expectedStart"); // bytes
+  QTest::addColumn<qint64>("expectedLength");
+
+  // Two bytes for あ, one for a, two for the line break, one for b: six.
+  const QString text = QString::fromUtf8("あa\nb");
+  QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0LL << 6LL;
+  QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0LL << 6LL;
+  QTest::newRow("all but the last character selects all")
+      << text << 0 << 3 << 1 << false << 0LL << 6LL;
+  QTest::newRow("all but the double-byte character selects all")
+      << text << 4 << 1 << 1 << false << 0LL << 6LL;
+  QTest::newRow("full selection shrinks to its start")
+      << text << 0 << 4 << 1 << false << 0LL << 0LL;
+  QTest::newRow("full selection made backwards shrinks to its start")
+      << text << 4 << 0 << 1 << false << 0LL << 0LL;
+  QTest::newRow("twice from partial leaves the caret at the start")
+      << text << 2 << 3 << 2 << false << 0LL << 0LL;
+  QTest::newRow("acts on Memo1 from Memo2") << text << 1 << 1 << 1 << true << 0LL << 6LL;
+  QTest::newRow("empty text") << QString() << 0 << 0 << 1 << false << 0LL << 0LL;
+}
+
+void TestPlainEditing::selectionToggle() {
+  QFETCH(QString, text);
+  QFETCH(int, anchor);
+  QFETCH(int, position);
+  QFETCH(int, presses);
+  QFETCH(bool, focusInMemo2);
+  QFETCH(qint64, expectedStart);
+  QFETCH(qint64, expectedLength);
+
+  w->Memo1->loadText(text);
+  select(w->Memo1, anchor, position);
+  w->Memo2->loadText(QStringLiteral("held"));
+  if (focusInMemo2)
+    w->Memo2->setFocus(Qt::MouseFocusReason);
+
+  for (int i = 0; i < presses; ++i)
+    qmtest::press(Qt::Key_A, Qt::ControlModifier);
+
+  QCOMPARE(w->Memo1->selectionStart(), expectedStart);
+  QCOMPARE(w->Memo1->selectionLength(), expectedLength);
+  QCOMPARE(w->Memo1->text(), text);
+  QCOMPARE(w->Memo1->isModified(), false);
+  QCOMPARE(w->Memo2->selectionLength(), qint64(0));
+}
+
+void TestPlainEditing::selectionToggleScrollsToTheCaret() {
+  QStringList lines;
+  for (int i = 0; i < 300; ++i)
+    lines << QStringLiteral("line %1").arg(i);
+  w->Memo1->loadText(lines.join(QLatin1Char('\n')));
+  qmtest::press(Qt::Key_End, Qt::ControlModifier);
+  QScrollBar* bar = w->Memo1->verticalScrollBar();
+  QVERIFY(bar->value() > 0);
+
+  qmtest::press(Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(w->Memo1->selectionLength(), w->Memo1->textLength());
+  qmtest::press(Qt::Key_A, Qt::ControlModifier);
+
+  QCOMPARE(w->Memo1->textCursor().position(), 0);
+  QCOMPARE(bar->value(), 0);
+}
+
+void TestPlainEditing::wordWrap_data() {
+  QTest::addColumn<bool>("typed");
+  QTest::addColumn<QString>("focus");
+
+  QTest::newRow("loaded text, focus in Memo1") << false << "Memo1";
+  QTest::newRow("typed text, focus in Memo1") << true << "Memo1";
+  QTest::newRow("typed text, focus in Memo2") << true << "Memo2";
+}
+
+void TestPlainEditing::wordWrap() {
+  QFETCH(bool, typed);
+  QFETCH(QString, focus);
+
+  w->Memo1->loadText(QStringLiteral("word ").repeated(100) + QStringLiteral("\nsecond line"));
+  if (typed)
+    QTest::keyClicks(w->Memo1, QStringLiteral("typed "));
+  const QString text = w->Memo1->text();
+  select(w->Memo1, 3, 8);
+  areaNamed(focus)->setFocus(Qt::MouseFocusReason);
+  const QFont font = w->Memo1->font();
+  QVERIFY(w->mnuWordWrap->isChecked());
+  QVERIFY(w->Memo1->wordWrap());
+
+  for (bool wrapped : {false, true}) {
+    qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+
+    QCOMPARE(w->mnuWordWrap->isChecked(), wrapped);
+    QCOMPARE(w->Memo1->wordWrap(), wrapped);
+    QCOMPARE(w->Memo1->text(), text);
+    QCOMPARE(w->Memo1->isModified(), typed);
+    QCOMPARE(w->Memo1->font(), font);
+    QCOMPARE(QApplication::focusWidget(), areaNamed(focus));
+    QCOMPARE(w->Memo1->textCursor().position(), 0);
+    QVERIFY(!w->Memo1->textCursor().hasSelection());
+    QCOMPARE(w->Memo1->verticalScrollBar()->value(), 0);
+    QCOMPARE(w->Memo1->horizontalScrollBar()->value(), 0);
+    QVERIFY(!w->Memo1->horizontalScrollBar()->isVisible());
+
+    // The undo step is gone with the switch.
+    qmtest::press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Memo1->text(), text);
+  }
+}
+
+void TestPlainEditing::wordWrapOffScrollsSideways() {
+  w->Memo1->loadText(QStringLiteral("word ").repeated(100));
+  qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+  QVERIFY(!w->Memo1->wordWrap());
+
+  qmtest::press(Qt::Key_End);
+
+  QVERIFY(w->Memo1->horizontalScrollBar()->value() > 0);
+  QVERIFY(!w->Memo1->horizontalScrollBar()->isVisible());
+  QCOMPARE(w->Memo1->document()->blockCount(), 1);
+}
+
+void TestPlainEditing::fontConfirmed() {
+  const QFont memo1Font = w->Memo1->font();
+  const QString shownFamily = QFontInfo(memo1Font).family();
+  QString family;
+  for (const QString& candidate : QFontDatabase::families()) {
+    if (candidate != shownFamily && QFontDatabase::isSmoothlyScalable(candidate) &&
+        QFontDatabase::styles(candidate).contains(QStringLiteral("Bold Italic"))) {
+      family = candidate;
+      break;
+    }
+  }
+  QVERIFY2(!family.isEmpty(), "a second scalable family with bold italic is needed");
+  const QFont memo2Font = w->Memo2->font();
+  const QFont memo3Font = w->Memo3->font();
+  const QFont windowFont = w->font();
+  const QColor holdingColor = textColorOf(w->Memo2);
+  const QColor red(Qt::red);
+
+  // The focus in a holding area: the command still sets Memo1's font.
+  w->Memo2->setFocus(Qt::MouseFocusReason);
+  QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
+    // It opens on Memo1's font and text colour.
+    QCOMPARE(dialog->currentFont().family(), shownFamily);
+    QCOMPARE(dialog->currentFont().pointSize(), QFontInfo(memo1Font).pointSize());
+    QCOMPARE(dialog->colorBox()->currentData().value<QColor>(), textColorOf(w->Memo1));
+    QVERIFY(!dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply));
+
+    QFont chosen(family);
+    chosen.setPointSize(20);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
+    dialog->setCurrentFont(chosen);
+    chooseColor(dialog, red);
+    clickOk(dialog);
+  }));
+
+  const QFont font = w->Memo1->font();
+  QCOMPARE(QFontInfo(font).family(), family);
+  QCOMPARE(QFontInfo(font).pointSize(), 20);
+  QVERIFY(font.bold());
+  QVERIFY(font.italic());
+  QVERIFY(font.underline());
+  QVERIFY(font.strikeOut());
+  QCOMPARE(textColorOf(w->Memo1), red);
+
+  // Only Memo1 changes, and in font alone: no area changes its height.
+  QCOMPARE(w->Memo2->font(), memo2Font);
+  QCOMPARE(w->Memo3->font(), memo3Font);
+  QCOMPARE(w->font(), windowFont);
+  QCOMPARE(textColorOf(w->Memo2), holdingColor);
+  QCOMPARE(textColorOf(w->Memo3), holdingColor);
+  QCOMPARE(w->Memo2->height(), 25);
+  QCOMPARE(w->Memo3->height(), 26);
+  QCOMPARE(w->Memo1->geometry().bottom(), w->Memo3->geometry().top() - 1);
+
+  // The next time it opens on the confirmed font; cancelling keeps it.
+  QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
+    const QFont shown = dialog->currentFont();
+    QCOMPARE(shown.family(), family);
+    QCOMPARE(shown.pointSize(), 20);
+    QVERIFY(shown.bold());
+    QVERIFY(shown.italic());
+    QVERIFY(shown.underline());
+    QVERIFY(shown.strikeOut());
+    QCOMPARE(dialog->colorBox()->currentData().value<QColor>(), red);
+    chooseColor(dialog, QColor(Qt::blue));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  }));
+
+  QCOMPARE(w->Memo1->font(), font);
+  QCOMPARE(textColorOf(w->Memo1), red);
+}
+
+void TestPlainEditing::fontCancelled() {
+  const QFont font = w->Memo1->font();
+  const QColor color = textColorOf(w->Memo1);
+
+  QVERIFY(openFontDialog([](qm::FontDialog* dialog) {
+    QFont other = dialog->currentFont();
+    other.setPointSize(30);
+    other.setItalic(true);
+    dialog->setCurrentFont(other);
+    chooseColor(dialog, QColor(Qt::green));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  }));
+  QCOMPARE(w->Memo1->font(), font);
+  QCOMPARE(textColorOf(w->Memo1), color);
+
+  // Confirming what the dialog shows gives back the very same height.
+  QVERIFY(openFontDialog([](qm::FontDialog* dialog) { clickOk(dialog); }));
+  QCOMPARE(w->Memo1->font().pixelSize(), font.pixelSize());
+  QCOMPARE(QFontInfo(w->Memo1->font()).family(), QFontInfo(font).family());
+  QVERIFY(!w->Memo1->font().bold());
+  QVERIFY(!w->Memo1->font().italic());
+  QCOMPARE(textColorOf(w->Memo1), color);
+}
+
+// Ctrl+Alt+F, then `answer` on the font dialog that comes up.
+bool TestPlainEditing::openFontDialog(const std::function<void(qm::FontDialog*)>& answer) {
+  return qmtest::pressAnswering(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier,
+                                [&answer](QDialog* modal) {
+                                  auto* dialog = qobject_cast<qm::FontDialog*>(modal);
+                                  QVERIFY(dialog);
+                                  answer(dialog);
+                                });
+}
+
+QTEST_MAIN(TestPlainEditing)
+#include "tst_plainediting.moc"
