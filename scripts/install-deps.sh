@@ -11,7 +11,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
   # test: a real X server, key events and screenshots, metadata validators,
   # fuzzing
-  xvfb xauth xdotool imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-xserver-utils imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
   # test: Japanese input through a real input method on its own D-Bus session
   fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon dbus-bin
   # the Debian package: its library dependencies come from dpkg-shlibdeps

@@ -50,6 +50,10 @@ fcitx_is_up() {
 input_method_is() { [ "$(fcitx5-remote 2>/dev/null)" = "$1" ]; }
 poll fcitx_is_up || fail "fcitx5 did not start: $(tail -n 5 "$work/fcitx5.log")"
 
+# The save dialog shows this folder first, so that only a bare name need be
+# typed there: a typed "/" opens the dialog's completion list, which takes
+# the focus for a moment while the input method still has keys under way.
+cd "$work"
 start_app
 poll input_method_is 1 || fail "the text area did not connect to the input method"
 
@@ -61,7 +65,7 @@ xdotool key ctrl+space
 poll input_method_is 1 || fail "Ctrl+Space did not switch the input method off"
 
 printf '\x93\xfa\x96\x7b\x8c\xea' >"$work/expected.txt"
-save_as "$work/saved.txt" "$work/expected.txt"
+save_as saved.txt "$work/saved.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$work/saved.txt" || fail "saved bytes differ"
 
 exit_without_saving

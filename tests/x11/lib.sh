@@ -8,12 +8,30 @@
 app_pid=""
 extra_pids=()
 
+# Gone, or a zombie waiting for us to collect it.
+process_ended() {
+  local pid comm state
+  [ -e "/proc/$1/stat" ] || return 0
+  read -r pid comm state _ <"/proc/$1/stat" || return 0
+  [ "$state" = Z ]
+}
+
+# Asks a process of ours to end, and makes sure it has within ten seconds.
+stop_process() {
+  local i
+  kill "$1" 2>/dev/null || return 0
+  for ((i = 0; i < 100; i++)); do
+    process_ended "$1" && break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 cleanup() {
   local pid
   for pid in "$app_pid" "${extra_pids[@]}"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-    fi
+    if [ -n "$pid" ]; then stop_process "$pid"; fi
   done
   rm -rf "$work"
 }
@@ -45,12 +63,40 @@ focus_is_not() {
 visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 visible_windows_are() { [ "$(visible_windows)" -eq "$1" ]; }
 file_has_size() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
-# Gone, or a zombie waiting for us.
-app_exited() {
-  local pid comm state
-  [ -e "/proc/$app_pid/stat" ] || return 0
-  read -r pid comm state _ <"/proc/$app_pid/stat" || return 0
-  [ "$state" = Z ]
+app_exited() { process_ended "$app_pid"; }
+
+# Types TEXT, which may hold any characters; a newline is the Return key.
+# Left to itself, xdotool binds a character missing from the keyboard map to
+# a spare key for just that key press and unbinds it at once, and a program
+# that reads the map only after that loses the character. So each such
+# character first gets a key of its own (free keys, then the rarely present
+# multimedia keys) for the rest of the session.
+declare -A bound_keys=()
+type_text() {
+  local text=$1 i c code
+  local -a spare=() bindings=()
+  mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 || $2 >= 150 { print $2 }')
+  local next=${#bound_keys[@]}
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    code=$(printf '%d' "'$c")
+    if ((code > 127)) && [ -z "${bound_keys[$c]:-}" ]; then
+      ((next < ${#spare[@]})) || fail "no spare key left for $c"
+      bound_keys[$c]=${spare[next]}
+      bindings+=(-e "keycode ${spare[next]} = $(printf 'U%04X' "$code")")
+      next=$((next + 1))
+    fi
+  done
+  if ((${#bindings[@]} > 0)); then
+    xmodmap "${bindings[@]}" || fail "could not bind the characters to keys"
+  fi
+  # xdotool would type a newline as Linefeed, which no text field takes.
+  local -a lines=()
+  mapfile -t lines <<<"$text"
+  for ((i = 0; i < ${#lines[@]}; i++)); do
+    ((i == 0)) || xdotool key Return
+    [ -z "${lines[i]}" ] || xdotool type --delay 20 "${lines[i]}"
+  done
 }
 
 # Starts the program and gives its window the keyboard focus; sets main.
@@ -62,18 +108,22 @@ start_app() {
   timeout 10 xdotool windowfocus --sync "$main" || fail "the main window did not take the focus"
 }
 
-# Save As by Shift+Ctrl+S, typing the full path into the dialog's file-name
-# box; waits until the file has as many bytes as EXPECTED_FILE.
-save_as() { # path expected_file
+# Save As by Shift+Ctrl+S, typing NAME (a full path, or one relative to the
+# folder the dialog shows first) into the dialog's file-name box; waits until
+# PATH has as many bytes as EXPECTED_FILE.
+save_as() { # name path expected_file
   xdotool key shift+ctrl+s
   poll focus_is_not "$main" || fail "the save dialog did not take the focus"
   echo "save dialog: $(xdotool getwindowname "$(focused_window)")"
   xdotool key ctrl+a
   xdotool type --delay 10 "$1"
   xdotool key Return
-  poll file_has_size "$1" "$(stat -c %s "$2")" || fail "nothing saved to $1"
-  poll focus_is "$main" || timeout 10 xdotool windowfocus --sync "$main" ||
-    fail "the focus did not come back to the main window"
+  poll file_has_size "$2" "$(stat -c %s "$3")" || fail "nothing saved to $2"
+  # With no window manager nobody hands the focus back to the main window
+  # when the dialog goes; the person clicks into it.
+  poll visible_windows_are 1 || fail "the save dialog did not close"
+  timeout 10 xdotool windowfocus --sync "$main" ||
+    fail "the main window did not take the focus back"
 }
 
 # File, Exit, answering No to the unsaved-changes question; the program must

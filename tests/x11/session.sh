@@ -18,15 +18,29 @@ start_app
 
 # Bold, then a level-2 heading around the bold word. Ctrl+A selects
 # everything when not everything is selected.
-xdotool type --delay 20 'abc'
+type_text 'Quillmark'
 xdotool key --delay 20 ctrl+a ctrl+b ctrl+a ctrl+2
 
-printf "\r\n== '''abc''' ==\r\n" >"$work/expected.txt"
-save_as "$work/saved.txt" "$work/expected.txt"
+printf "\r\n== '''Quillmark''' ==\r\n" >"$work/expected.txt"
+save_as "$work/saved.txt" "$work/saved.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$work/saved.txt" || fail "saved bytes differ"
 
-# Japanese text, typed as Unicode key symbols, and the Tag menu open.
-xdotool type --delay 20 "'''クイルマーク'''は、ウィキペディアの記事をウィキ記法で書くためのエディタです。"
+# Japanese text in all three areas (Tab moves on to the holding areas), and
+# the Tag menu open, for the screenshot.
+type_text "'''クイルマーク'''は、ウィキペディアの記事をウィキ記法で書くための小さなエディタです。
+
+== 使い方 ==
+文字列を選んで、メニューかショートカットキーで記法を付けます。
+* [[内部リンク]]、[https://example.org/ 外部リンク]
+* '''太字'''、''斜体''、<!--コメントアウト-->
+* 見出しは6段まで
+
+{{stub}}"
+xdotool key Tab
+type_text '[[ウィキペディア]]'
+xdotool key Tab
+type_text '<nowiki>{{aimai}}</nowiki>'
+xdotool key shift+Tab shift+Tab
 xdotool key alt+t
 poll visible_windows_are 2 || fail "the Tag menu did not open"
 eval "$(xdotool getwindowgeometry --shell "$main")"
