@@ -2,7 +2,7 @@
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
 #include "window/quillmark.h"
-#include "windowdriver.h"
+#include "support/windowdriver.h"
 
 #include <memory>
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "platform/textarea.h"
 #include "window/quillmark.h"
-#include "windowdriver.h"
+#include "support/windowdriver.h"
 
 #include <memory>
 #include <QAction>

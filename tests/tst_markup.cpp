@@ -3,7 +3,7 @@
 
 #include "format/cp932.h"
 #include "platform/datesep.h"
-#include "shownwindow.h"
+#include "support/shownwindow.h"
 
 #include <QContextMenuEvent>
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
-#include "windowdriver.h"
+#include "support/windowdriver.h"
 
 #include <functional>
 #include <memory>

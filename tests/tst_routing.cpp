@@ -1,7 +1,7 @@
 // Keys reach the main menu's items before the focused text area, as in the
 // menus' own key handling; keys no item owns stay with the text area.
 
-#include "shownwindow.h"
+#include "support/shownwindow.h"
 
 #include <QClipboard>
 

@@ -3,7 +3,7 @@
 
 #include "platform/apptitle.h"
 #include "platform/datesep.h"
-#include "shownwindow.h"
+#include "support/shownwindow.h"
 
 #include <QAction>
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "platform/textarea.h"
+#include "support/windowdriver.h"
 #include "window/quillmark.h"
-
-#include <QApplication>
-#include <QTest>
 
 // A main window shown and active, so that key events reach the menus'
 // shortcuts the way they do for a person at the keyboard.
@@ -12,17 +10,13 @@ struct ShownWindow {
   TQuillmark window;
 
   ShownWindow() {
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(qmtest::showActive(&window));
     window.Memo1->setFocus();
   }
 
   // Types into the focused widget.
   void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-  void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, mods);
-  }
+  void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { qmtest::press(key, mods); }
 
   // Loads `text` into Memo1 and selects [from, from + length) in characters.
   void setText(const QString& text, int from, int length) {
