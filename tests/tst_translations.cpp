@@ -6,10 +6,10 @@
 #include "platform/translations.h"
 #include "window/quillmark.h"
 
+#include <memory>
 #include <QAction>
 #include <QMenu>
 #include <QtTest>
-#include <memory>
 
 class TranslationsTest : public QObject {
   Q_OBJECT

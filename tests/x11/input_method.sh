@@ -5,7 +5,7 @@
 # commits. The saved file must hold 日本語 in code page 932.
 #
 # Usage (under an X server and a D-Bus session bus, e.g.
-# xvfb-run dbus-run-session): input_method.sh QUILLMARK OUTPUT_DIR
+# with_xvfb.sh dbus-run-session --): input_method.sh QUILLMARK OUTPUT_DIR
 set -euo pipefail
 
 app=$1

@@ -72,19 +72,21 @@ app_exited() { process_ended "$app_pid"; }
 # character first gets a key of its own (free keys, then the rarely present
 # multimedia keys) for the rest of the session.
 declare -A bound_keys=()
+spare_keys=()
 type_text() {
-  local text=$1 i c code
-  local -a spare=() bindings=()
-  mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 || $2 >= 150 { print $2 }')
-  local next=${#bound_keys[@]}
+  local text=$1 i c code next
+  local -a bindings=()
+  if ((${#spare_keys[@]} == 0)); then
+    mapfile -t spare_keys < <(xmodmap -pke | awk 'NF == 3 || $2 >= 150 { print $2 }')
+  fi
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
     code=$(printf '%d' "'$c")
     if ((code > 127)) && [ -z "${bound_keys[$c]:-}" ]; then
-      ((next < ${#spare[@]})) || fail "no spare key left for $c"
-      bound_keys[$c]=${spare[next]}
-      bindings+=(-e "keycode ${spare[next]} = $(printf 'U%04X' "$code")")
-      next=$((next + 1))
+      next=${#bound_keys[@]}
+      ((next < ${#spare_keys[@]})) || fail "no spare key left for $c"
+      bound_keys[$c]=${spare_keys[next]}
+      bindings+=(-e "keycode ${spare_keys[next]} = $(printf 'U%04X' "$code")")
     fi
   done
   if ((${#bindings[@]} > 0)); then

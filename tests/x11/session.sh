@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real program in a real X server, with real key events, the way a
 # person would: types a word, makes it bold and a level-2 heading by
-# shortcut, saves it through the save dialog, compares the saved bytes, takes
-# a screenshot with Japanese text and a menu open, and exits without saving.
+# shortcut, saves it through the save dialog and compares the saved bytes;
+# types Japanese, saves and compares again; takes a screenshot with text in
+# all three areas and a menu open; exits without saving.
 #
-# Usage (under an X server, e.g. xvfb-run): session.sh QUILLMARK OUTPUT_DIR
+# Usage (under an X server, e.g. with_xvfb.sh): session.sh QUILLMARK OUTPUT_DIR
 # OUTPUT_DIR receives screenshot.png, and failure.png when a step fails.
 set -euo pipefail
 
@@ -25,9 +26,9 @@ printf "\r\n== '''Quillmark''' ==\r\n" >"$work/expected.txt"
 save_as "$work/saved.txt" "$work/saved.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$work/saved.txt" || fail "saved bytes differ"
 
-# Japanese text in all three areas (Tab moves on to the holding areas), and
-# the Tag menu open, for the screenshot.
-type_text "'''クイルマーク'''は、ウィキペディアの記事をウィキ記法で書くための小さなエディタです。
+# Japanese text, saved again: the file holds it in code page 932 after the
+# heading, with CR LF line breaks.
+article="'''クイルマーク'''は、ウィキペディアの記事をウィキ記法で書くための小さなエディタです。
 
 == 使い方 ==
 文字列を選んで、メニューかショートカットキーで記法を付けます。
@@ -36,8 +37,19 @@ type_text "'''クイルマーク'''は、ウィキペディアの記事をウィ
 * 見出しは6段まで
 
 {{stub}}"
+type_text "$article"
+{
+  cat "$work/expected.txt"
+  printf '%s\n' "$article" | awk '{ printf "%s%s", (NR > 1 ? "\r\n" : ""), $0 }' |
+    iconv -f UTF-8 -t CP932
+} >"$work/expected-article.txt"
+save_as "$work/article.txt" "$work/article.txt" "$work/expected-article.txt"
+cmp "$work/expected-article.txt" "$work/article.txt" || fail "saved article differs"
+
+# Text in the holding areas too (Tab moves on to them), and the Tag menu
+# open, for the screenshot.
 xdotool key Tab
-type_text '[[ウィキペディア]]'
+type_text '[[日本語版ウィキペディア]]'
 xdotool key Tab
 type_text '<nowiki>{{aimai}}</nowiki>'
 xdotool key shift+Tab shift+Tab
