@@ -31,6 +31,7 @@ private Q_SLOTS:
   void byShortcut();
   void contextMenuTwins_data();
   void contextMenuTwins();
+  void contextMenuAtThePointer();
   void actsOnMemo1FromAHoldingArea();
   void todaysDate();
   void imagePrefixBytes();
@@ -122,14 +123,30 @@ void MarkupTest::contextMenuTwins() {
   ShownWindow shown;
   shown.setText("x", 0, 1);
   qm::TextArea* memo = shown.window.Memo1;
-  QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5));
-  QApplication::sendEvent(memo, &request);
+  shown.key(Qt::Key_F10, Qt::ShiftModifier);
   QMenu* popup = shown.window.PopupMenu1;
   QTRY_VERIFY(popup->isVisible());
   QCOMPARE(popup->pos(), memo->mapToGlobal(QPoint(0, 0)));
   QTest::keyClick(popup, accessKey);
   QTRY_VERIFY(!popup->isVisible());
   QCOMPARE(memo->text(), expected);
+}
+
+// A right-click gives Memo1 the focus and opens its menu at the pointer.
+void MarkupTest::contextMenuAtThePointer() {
+  ShownWindow shown;
+  shown.window.Memo2->setFocus();
+  QWidget* viewport = shown.window.Memo1->viewport();
+  // What the platform sends for a right-click.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 20),
+                          viewport->mapToGlobal(QPoint(30, 20)));
+  QApplication::sendEvent(viewport, &click);
+  QMenu* popup = shown.window.PopupMenu1;
+  QTRY_VERIFY(popup->isVisible());
+  QCOMPARE(popup->pos(), viewport->mapToGlobal(QPoint(30, 20)));
+  QCOMPARE(QApplication::focusWidget(), shown.window.Memo1);
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTRY_VERIFY(!popup->isVisible());
 }
 
 void MarkupTest::actsOnMemo1FromAHoldingArea() {

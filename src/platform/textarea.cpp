@@ -24,6 +24,12 @@ TextArea::TextArea(QWidget* parent)
     : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
   setTabChangesFocus(true);
   setBackgroundVisible(false);
+  // The selection stays when the focus leaves, but is shown only while the
+  // area has the focus.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Base));
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Text));
+  setPalette(colours);
   // Undoing back to the loaded text must not make the text count as unchanged.
   connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
     if (!modified && !m_loading)
@@ -132,6 +138,17 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint at =
       event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0));
   m_contextMenu->popup(at);
+}
+
+// Shift+F10 asks for the context menu as the menu key does.
+void TextArea::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, cursorRect().center(),
+                              mapToGlobal(cursorRect().center()));
+    contextMenuEvent(&request);
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void TextArea::focusInEvent(QFocusEvent* event) {

@@ -61,6 +61,7 @@ Q_SIGNALS:
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void dropUndo();
