@@ -6,10 +6,16 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build qt6-base-dev libgl-dev
-  # run: Qt's own Japanese translations and a Japanese font
-  qt6-translations-l10n fonts-noto-cjk
-  # test: a real X server and key events, metadata validators, fuzzing
-  xvfb xauth xdotool desktop-file-utils appstream clang libclang-rt-14-dev
+  # run: the X11 platform plugin, Qt's own Japanese translations and a
+  # Japanese font
+  qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
+  # test: a real X server, key events and screenshots, metadata validators,
+  # fuzzing
+  xvfb xauth xdotool x11-xserver-utils imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  # test: Japanese input through a real input method on its own D-Bus session
+  fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon dbus-bin
+  # the Debian package: its library dependencies come from dpkg-shlibdeps
+  dpkg-dev file
 )
 
 missing=()
