@@ -1,4 +1,5 @@
 #include "format/cp932.h"
+#include "support/bytes.h"
 
 #include <QHash>
 #include <QList>
@@ -24,18 +25,6 @@ private Q_SLOTS:
   void byteWidth();
   void everyShortSequenceRoundTrips();
 };
-
-static QByteArray bytes(std::initializer_list<unsigned char> list) {
-  QByteArray b;
-  for (unsigned char c : list) {
-    b.append(static_cast<char>(c));
-  }
-  return b;
-}
-
-static QString esc(unsigned char b) {
-  return QString(QChar(cp932::kEscapeBase + b));
-}
 
 void TestCp932::roundTrip_data() {
   QTest::addColumn<QByteArray>("raw");

@@ -1,4 +1,5 @@
 #include "format/textfileformat.h"
+#include "support/bytes.h"
 
 #include <QTest>
 
@@ -16,18 +17,6 @@ private Q_SLOTS:
   void saveReportsIndexIntoText_data();
   void saveReportsIndexIntoText();
 };
-
-static QByteArray bytes(std::initializer_list<unsigned char> list) {
-  QByteArray b;
-  for (unsigned char c : list) {
-    b.append(static_cast<char>(c));
-  }
-  return b;
-}
-
-static QString esc(unsigned char b) {
-  return QString(QChar(cp932::kEscapeBase + b));
-}
 
 void TestTextFileFormat::load_data() {
   QTest::addColumn<QByteArray>("raw");
