@@ -183,6 +183,11 @@ public:
   // Open refuses files larger than this many bytes.
   void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
+  // Open's and Save's own work on a chosen path, without dialogs; public for
+  // the benchmark, which times them.
+  bool loadDocument(const QString& path);
+  bool writeDocument(const QString& path);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -201,8 +206,6 @@ private:
   bool maybeSave();
   bool save();
   bool saveAs();
-  bool loadDocument(const QString& path);
-  bool writeDocument(const QString& path);
 
   // Commands shared by the handlers above.
   void wrapSelection(const QString& prefix, const QString& suffix);
