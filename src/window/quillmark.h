@@ -30,7 +30,9 @@ public:
   qm::TextArea* Memo2 = nullptr; // second-tier holding area, top
   qm::TextArea* Memo3 = nullptr; // third-tier holding area, bottom
 
-  // Dialogs
+  // Dialogs, each made when it is first needed: Qt's file dialog reads the
+  // current folder and the font dialog lists every font on the system, work
+  // the window's start would otherwise wait for.
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   qm::FontDialog* FontDialog1 = nullptr;
@@ -194,9 +196,10 @@ protected:
 
 private:
   void createTextAreas();
-  void createMenus();       // menutable.cpp
-  void createFileDialogs(); // documentcommands.cpp
-  void createFontDialog();  // editcommands.cpp
+  void createMenus();           // menutable.cpp
+  QFileDialog* openDialog();    // documentcommands.cpp
+  QFileDialog* saveDialog();    // documentcommands.cpp
+  qm::FontDialog* fontDialog(); // editcommands.cpp
 
   void FormClose(QCloseEvent* event);
 
