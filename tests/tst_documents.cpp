@@ -2,6 +2,7 @@
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
 #include "window/quillmark.h"
+#include "windowdriver.h"
 
 #include <memory>
 #include <QAction>
@@ -129,7 +130,6 @@ private Q_SLOTS:
 private:
   static void addFlowColumns();
   void checkFlow();
-  void showWindow(TQuillmark& window);
   void run(TQuillmark& window, DialogScript& script, const QString& actions);
   QString path(const QString& name) const { return m_dir->filePath(name); }
 
@@ -157,12 +157,6 @@ void TestDocuments::cleanup() {
   m_dir.reset();
 }
 
-void TestDocuments::showWindow(TQuillmark& window) {
-  window.show();
-  QApplication::setActiveWindow(&window);
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 // Runs actions separated by ";". Each is a trigger, then the steps that
 // answer the dialogs it opens (see DialogScript). Triggers:
 //   a key sequence ("Ctrl+O", "Return"): pressed in Memo1
@@ -184,7 +178,7 @@ void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString&
     // A desktop gives the activation back to the window when its dialog
     // closes; the offscreen platform leaves that to us.
     if (QApplication::activeWindow() != &window)
-      showWindow(window);
+      QVERIFY(qmtest::showActive(&window));
     if (trigger.startsWith(u"type:"_s)) {
       typeText(window.Memo1, trigger.mid(5));
     } else if (trigger.startsWith(u"limit:"_s)) {
@@ -223,7 +217,7 @@ void TestDocuments::checkFlow() {
   QFETCH(QStringList, errors);
 
   TQuillmark window;
-  showWindow(window);
+  QVERIFY(qmtest::showActive(&window));
   DialogScript script(m_dir->path());
   run(window, script, actions);
 
@@ -409,7 +403,7 @@ void TestDocuments::reload() {
   QFETCH(bool, undo);
   QFETCH(bool, modified);
   TQuillmark window;
-  showWindow(window);
+  QVERIFY(qmtest::showActive(&window));
   DialogScript script(m_dir->path());
 
   run(window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
@@ -426,7 +420,7 @@ void TestDocuments::reload() {
 void TestDocuments::fileDialogs() {
   QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
   TQuillmark window;
-  showWindow(window);
+  QVERIFY(qmtest::showActive(&window));
   DialogScript script;
 
   struct Seen {

@@ -94,7 +94,8 @@ void MenusTest::items() {
 void MenusTest::shortcutsAreDistinct() {
   TQuillmark w;
   QSet<QKeySequence> seen;
-  for (QAction* a : w.findChildren<QAction*>()) {
+  // The window owns the menu items; its file dialogs own actions of their own.
+  for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (a->shortcut().isEmpty())
       continue;
     QVERIFY2(!seen.contains(a->shortcut()), qPrintable(a->shortcut().toString()));
