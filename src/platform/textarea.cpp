@@ -44,24 +44,22 @@ void TextArea::replaceSelection(const QString& text) {
   // a holding area leaves Memo1 alone).
   if (text.isEmpty() && !cursor.hasSelection())
     return;
-  QTextDocument* doc = document();
-  doc->setUndoRedoEnabled(false);
+  // The edit is recorded and then dropped with everything before it. Turning
+  // undo off around it instead would have the document compact its whole
+  // buffer every so often, a copy of the entire text in the middle of a
+  // single command.
   cursor.insertText(text);
-  doc->setUndoRedoEnabled(true);
-  doc->setModified(true);
+  dropUndo();
+  document()->setModified(true);
   setTextCursor(cursor);
   ensureCursorVisible();
 }
 
+// The widget's own clearing starts the document afresh, buffer and undo
+// history included.
 void TextArea::clearText() {
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  QTextDocument* doc = document();
-  doc->setUndoRedoEnabled(false);
-  cursor.removeSelectedText();
-  doc->setUndoRedoEnabled(true);
-  doc->setModified(true);
-  setTextCursor(cursor);
+  clear();
+  document()->setModified(true);
 }
 
 qint64 TextArea::selectionStart() const {
@@ -118,8 +116,7 @@ void TextArea::setWordWrap(bool on) {
 
 void TextArea::dropUndo() {
   const bool modified = isModified();
-  document()->setUndoRedoEnabled(false);
-  document()->setUndoRedoEnabled(true);
+  document()->clearUndoRedoStacks();
   document()->setModified(modified);
 }
 
