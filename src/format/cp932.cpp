@@ -152,6 +152,11 @@ int byteWidth(char16_t c) {
 }
 
 qint64 byteCount(QStringView text) {
+  // An empty text needs no table; the window's empty text areas at start-up
+  // must not wait for it to be built.
+  if (text.isEmpty()) {
+    return 0;
+  }
   const detail::EncodeTable& table = detail::encodeTable();
   qint64 n = 0;
   const char16_t* const units = text.utf16();
