@@ -88,6 +88,11 @@ QString TextArea::text() const {
   return fromDocumentText(document()->toRawText());
 }
 
+bool TextArea::holds(const QString& text) const {
+  // A document has one more position than characters, after the last.
+  return text.size() == document()->characterCount() - 1 && text == this->text();
+}
+
 void TextArea::loadText(const QString& text) {
   m_loading = true;
   // Counting the lines of the string at hand spares a copy of every block's

@@ -157,7 +157,7 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (read.text != Memo1->text())
+  if (!Memo1->holds(read.text))
     Memo1->loadText(read.text);
   return true;
 }
