@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QPlainTextEdit;
 
@@ -16,6 +17,7 @@ struct Look {
   QFont document;
   QFont holding;
   QSize client;
+  QStringList menus; // the captions of the menu bar
 
   // Taken from a shown editor window.
   static Look ofEditor();
@@ -25,10 +27,11 @@ struct Look {
 };
 
 // The baseline window: three bare QPlainTextEdits, laid out as the editor's
-// text areas are, with nothing of the editor's own.
+// text areas are, with nothing of the editor's own. With `menuBar`, also a
+// menu bar with the editor's captions and empty menus.
 class BareWindow : public QMainWindow {
 public:
-  explicit BareWindow(const Look& look);
+  explicit BareWindow(const Look& look, bool withMenuBar = false);
 
   QPlainTextEdit* top = nullptr;
   QPlainTextEdit* main = nullptr;

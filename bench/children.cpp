@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<QWidget> makeWindow(const QString& side, const Look& look) {
   if (side == QLatin1String("editor"))
     return std::make_unique<TQuillmark>();
-  return std::make_unique<BareWindow>(look);
+  return std::make_unique<BareWindow>(look, side == QLatin1String("bare+menus"));
 }
 
 // Construct, show, and handle events until the window is exposed and idle.

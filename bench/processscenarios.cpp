@@ -30,24 +30,47 @@ QList<double> runSelf(const QStringList& arguments) {
 
 const QString kEditor = QStringLiteral("editor");
 const QString kBare = QStringLiteral("bare");
+const QString kBareWithMenus = QStringLiteral("bare+menus");
 
+// Against the bare window, and against the bare window with the editor's
+// menu bar (its captions over empty menus), which tells how much of the
+// difference is Qt laying out and drawing a Japanese menu bar.
 void startup(const Context& context) {
-  Samples first, again;
+  Samples first, again, withMenus;
   const QString look = context.look.toArgument();
-  auto measure = [&](const QString& side, std::vector<double>& firsts,
-                     std::vector<double>& agains) {
+  auto measure = [&](const QString& side) {
     const QList<double> numbers = runSelf({QStringLiteral("startup"), side, look});
     require(numbers.size() == 2, "start-up figures");
-    firsts.push_back(numbers[0]);
-    agains.push_back(numbers[1]);
-    return 0;
+    return numbers;
   };
-  interleave(
-      context.reps(9), [&] { return measure(kEditor, first.ours, again.ours); },
-      [&] { return measure(kBare, first.base, again.base); });
+  for (int i = 0; i < context.reps(9); ++i) {
+    // Each side goes first in turn.
+    for (int k = 0; k < 3; ++k) {
+      switch ((i + k) % 3) {
+      case 0: {
+        const QList<double> numbers = measure(kEditor);
+        first.ours.push_back(numbers[0]);
+        again.ours.push_back(numbers[1]);
+        withMenus.ours.push_back(numbers[0]);
+        break;
+      }
+      case 1: {
+        const QList<double> numbers = measure(kBare);
+        first.base.push_back(numbers[0]);
+        again.base.push_back(numbers[1]);
+        break;
+      }
+      default:
+        withMenus.base.push_back(measure(kBareWithMenus)[0]);
+      }
+    }
+  }
   const QString baseline = QStringLiteral("QMainWindow with three bare QPlainTextEdits");
   context.report->add(QStringLiteral("start-up to shown and idle, new process"), baseline, first,
                       1.3);
+  context.report->add(QStringLiteral("start-up, new process, bare window with menu bar"),
+                      QStringLiteral("the same with the editor's menu captions, empty menus"),
+                      withMenus, 0);
   context.report->add(QStringLiteral("start-up, another window in the same process"), baseline,
                       again, 0);
 }
