@@ -35,6 +35,8 @@ private Q_SLOTS:
   void setSelectionLength_data();
   void setSelectionLength();
   void lengthsFollowEveryKindOfEdit();
+  void lengthsAfterLoading_data();
+  void lengthsAfterLoading();
   void replacementIsNotUndoable();
   void undoKeepsTheModifiedFlag();
   void loadTextResets();
@@ -52,8 +54,8 @@ void TextAreaTest::byteLengths_data() {
   QTest::newRow("double-byte and a line break") << "日本\nab" << 1 << 4 << 2LL << 5LL << 8LL;
   QTest::newRow("everything") << "日本\nab" << 0 << 5 << 0LL << 8LL << 8LL;
   QTest::newRow("half-width katakana count one") << "ｱｲ漢" << 0 << 3 << 0LL << 4LL << 4LL;
-  QTest::newRow("most of a long text") << QString("x\n").repeated(50) + "日" << 1 << 101 << 1LL
-                                       << 151LL << 152LL;
+  QTest::newRow("most of a long text")
+      << QString("x\n").repeated(50) + "日" << 1 << 101 << 1LL << 151LL << 152LL;
 }
 
 void TextAreaTest::byteLengths() {
@@ -134,6 +136,42 @@ void TextAreaTest::lengthsFollowEveryKindOfEdit() {
     select(area, from, to);
     QCOMPARE(area.selectionLength(), bytesOf(text.mid(from, to - from)));
   }
+}
+
+// Loading takes the counts from the loaded string, split where the document
+// splits it into blocks; the text before holds as many lines, so that only
+// the counts tell the two apart.
+void TextAreaTest::lengthsAfterLoading_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("lines") << QString("日本語\nab\n\nｶﾅ漢字");
+  QTest::newRow("CR LF is one break") << QString("日本\r\nx\r\n");
+  QTest::newRow("lone CR") << QString("日\r本\rx");
+  QTest::newRow("paragraph separator") << QString::fromUtf16(u"日本\u2029語");
+  QTest::newRow("frame marks") << QString::fromUtf16(u"a\uFDD0日\uFDD1b");
+  QTest::newRow("line separator stays in its line") << QString::fromUtf16(u"日\u2028本");
+  QTest::newRow("CR at the very end") << QString("語\r");
+  QTest::newRow("empty") << QString();
+}
+
+void TextAreaTest::lengthsAfterLoading() {
+  QFETCH(QString, text);
+  qm::TextArea area;
+  QTextDocument shape;
+  shape.setPlainText(text);
+  area.loadText(QString("x\n").repeated(shape.blockCount() - 1));
+  area.loadText(text);
+  const QString loaded = area.text();
+  QCOMPARE(area.document()->blockCount(), shape.blockCount());
+  QCOMPARE(area.textLength(), bytesOf(loaded));
+  for (int from = 0; from <= loaded.size(); ++from) {
+    select(area, from, loaded.size());
+    QCOMPARE(area.selectionLength(), bytesOf(loaded.mid(from)));
+  }
+  // Edits after loading go on from the loaded counts.
+  QTextCursor cursor(area.document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText("日\n");
+  QCOMPARE(area.textLength(), bytesOf(area.text()));
 }
 
 void TextAreaTest::replacementIsNotUndoable() {

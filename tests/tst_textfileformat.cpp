@@ -1,6 +1,8 @@
+#include "format/textdecoder.h"
 #include "format/textfileformat.h"
 #include "support/bytes.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace qm;
@@ -12,11 +14,24 @@ class TestTextFileFormat : public QObject {
 private Q_SLOTS:
   void load_data();
   void load();
+  void decoderAgreesWithNormalizeAndToText();
   void save_data();
   void save();
   void saveReportsIndexIntoText_data();
   void saveReportsIndexIntoText();
 };
+
+// The decoder's text of `raw` fed in pieces cut at `cuts`.
+static QString decodeInPieces(const QByteArray& raw, const QList<qsizetype>& cuts) {
+  textfile::Decoder decoder(raw.size());
+  qsizetype from = 0;
+  for (qsizetype cut : cuts) {
+    decoder.feed(QByteArrayView(raw).sliced(from, cut - from));
+    from = cut;
+  }
+  decoder.feed(QByteArrayView(raw).sliced(from));
+  return decoder.finish();
+}
 
 void TestTextFileFormat::load_data() {
   QTest::addColumn<QByteArray>("raw");
@@ -76,9 +91,37 @@ void TestTextFileFormat::load() {
   QCOMPARE(textfile::normalize(std::move(shared)), normalized);
   QCOMPARE(textfile::normalize(normalized), normalized);
   QCOMPARE(textfile::toText(normalized), text);
+  // Read a piece at a time, cut anywhere once, or byte by byte.
+  QCOMPARE(decodeInPieces(raw, {}), text);
+  for (qsizetype cut = 0; cut <= raw.size(); ++cut)
+    QCOMPARE(decodeInPieces(raw, {cut}), text);
+  QList<qsizetype> everyByte;
+  for (qsizetype cut = 1; cut < raw.size(); ++cut)
+    everyByte.append(cut);
+  QCOMPARE(decodeInPieces(raw, everyByte), text);
   const cp932::EncodeResult saved = textfile::fromText(text);
   QCOMPARE(saved.badIndex, qsizetype(-1));
   QCOMPARE(saved.bytes, normalized);
+}
+
+// Random bytes rich in line breaks, lead bytes and zeros, cut at random:
+// the decoder gives what normalising and decoding the whole gives.
+void TestTextFileFormat::decoderAgreesWithNormalizeAndToText() {
+  QRandomGenerator random(932);
+  const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x81, 0x82, 0x88, 0x9F, 0xE0,
+                                       0xFC, 0x41, 0x40, 0x80, 0xA0, 0xFD, 0xB1, 0x20};
+  for (int round = 0; round < 2000; ++round) {
+    QByteArray raw;
+    const int size = int(random.bounded(40));
+    for (int i = 0; i < size; ++i) {
+      raw.append(
+          char(random.bounded(3) == 0 ? random.bounded(256) : interesting[random.bounded(16)]));
+    }
+    QList<qsizetype> cuts;
+    for (qsizetype at = 0; at < raw.size(); at += 1 + random.bounded(5))
+      cuts.append(at);
+    QCOMPARE(decodeInPieces(raw, cuts), textfile::toText(textfile::normalize(raw)));
+  }
 }
 
 void TestTextFileFormat::save_data() {

@@ -131,8 +131,9 @@ EncodeResult encode(QStringView text) {
   return detail::encode(text, false);
 }
 
-int byteWidth(char16_t c) {
-  const std::uint16_t code = detail::encodeTable()[c];
+namespace {
+
+inline int widthOfCode(char16_t c, std::uint16_t code) {
   if (code >= 0x8100) {
     return 2;
   }
@@ -142,6 +143,27 @@ int byteWidth(char16_t c) {
   // Not encodable: a surrogate counts one per half, anything else as a
   // double-byte character would.
   return (c >= 0xD800 && c <= 0xDFFF) ? 1 : 2;
+}
+
+} // namespace
+
+int byteWidth(char16_t c) {
+  return widthOfCode(c, detail::encodeTable()[c]);
+}
+
+qint64 byteCount(QStringView text) {
+  // An empty text needs no table; the window's empty text areas at start-up
+  // must not wait for it to be built.
+  if (text.isEmpty()) {
+    return 0;
+  }
+  const detail::EncodeTable& table = detail::encodeTable();
+  qint64 n = 0;
+  const char16_t* const units = text.utf16();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    n += widthOfCode(units[i], table[units[i]]);
+  }
+  return n;
 }
 
 } // namespace qm::cp932

@@ -48,4 +48,7 @@ EncodeResult encode(QStringView text);
 // counts at least one byte. Cheap: one table look-up.
 int byteWidth(char16_t c);
 
+// The sum of byteWidth() over the text, at a table look-up per unit.
+qint64 byteCount(QStringView text);
+
 } // namespace qm::cp932

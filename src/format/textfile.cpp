@@ -1,6 +1,6 @@
 #include "format/textfile.h"
 
-#include "format/textfileformat.h"
+#include "format/textdecoder.h"
 
 #include <cerrno>
 #include <QFile>
@@ -12,19 +12,9 @@ namespace qm::textfile {
 
 namespace {
 
-// Reads until `size` bytes are in or the file ends; -1 on a read error.
-qint64 readFully(QFile& file, char* data, qint64 size) {
-  qint64 got = 0;
-  while (got < size) {
-    const qint64 n = file.read(data + got, size - got);
-    if (n < 0)
-      return -1;
-    if (n == 0)
-      break;
-    got += n;
-  }
-  return got;
-}
+// Small enough to stay out of the allocator's large-block path, large enough
+// that reading costs few calls.
+constexpr qsizetype kPieceSize = 64 * 1024;
 
 // The file that writing `path` has to replace: where a chain of symbolic
 // links ends, so that the links themselves stay as they are. A dangling link
@@ -55,32 +45,29 @@ ReadResult readFile(const QString& path, qint64 sizeLimit) {
     return result;
   }
 
-  QByteArray bytes(size, Qt::Uninitialized);
-  const qint64 got = readFully(file, bytes.data(), size);
-  if (got < 0) {
-    result.error = ReadResult::Error::CannotOpen;
-    return result;
-  }
-  bytes.truncate(got);
-  // A file still growing, or one whose size the system cannot tell (a pipe,
-  // a device), is read on in pieces, but never past the limit.
-  QByteArray chunk(64 * 1024, Qt::Uninitialized);
+  // The bytes go to the text a piece at a time: holding the whole file as
+  // well would add its size again to the peak of loading it. A file still
+  // growing, or one whose size the system cannot tell (a pipe, a device), is
+  // read on to its end, but never past the limit.
+  Decoder decoder(size);
+  QByteArray piece(kPieceSize, Qt::Uninitialized);
+  qint64 total = 0;
   for (;;) {
-    const qint64 n = file.read(chunk.data(), chunk.size());
+    const qint64 n = file.read(piece.data(), piece.size());
     if (n < 0) {
       result.error = ReadResult::Error::CannotOpen;
       return result;
     }
     if (n == 0)
       break;
-    if (bytes.size() + n > sizeLimit) {
+    total += n;
+    if (total > sizeLimit) {
       result.error = ReadResult::Error::TooLarge;
       return result;
     }
-    bytes.append(chunk.constData(), n);
+    decoder.feed(QByteArrayView(piece.constData(), n));
   }
-
-  result.text = toText(normalize(std::move(bytes)));
+  result.text = decoder.finish();
   return result;
 }
 

@@ -7,80 +7,95 @@
 
 namespace qm {
 
-// Shared between the counter and every block's cache. Blocks can outlive the
-// counter (the document deletes its blocks after its child objects), so the
-// total is reference counted by both.
-struct DocumentBytes::Total {
-  qint64 sum = 0;
-  qint64 refs = 1;
-  void release() {
-    if (--refs == 0)
-      delete this;
-  }
-};
-
 namespace {
 
-qint64 bytesOf(QStringView text) {
-  qint64 n = 0;
-  for (QChar c : text)
-    n += cp932::byteWidth(c.unicode());
-  return n;
+quint32 bytesOf(const QTextBlock& block) {
+  return quint32(cp932::byteCount(block.text()));
 }
 
-class BlockBytes : public QTextBlockUserData {
-public:
-  BlockBytes(DocumentBytes::Total* total, qint64 bytes) : m_total(total), m_bytes(bytes) {
-    ++m_total->refs;
-    m_total->sum += bytes;
-  }
-  ~BlockBytes() override {
-    m_total->sum -= m_bytes;
-    m_total->release();
-  }
-  void set(qint64 bytes) {
-    m_total->sum += bytes - m_bytes;
-    m_bytes = bytes;
-  }
-  qint64 bytes() const { return m_bytes; }
-
-private:
-  DocumentBytes::Total* m_total;
-  qint64 m_bytes;
-};
-
-qint64 cachedBytes(const QTextBlock& block) {
-  auto* data = static_cast<BlockBytes*>(block.userData());
-  return data ? data->bytes() : bytesOf(block.text());
+// Where QTextCursor::insertText() starts a new block: at "\n", "\r\n", a
+// lone "\r", a paragraph separator and the two frame marks.
+bool breaksBlock(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
 } // namespace
 
-DocumentBytes::DocumentBytes(QTextDocument* document)
-    : QObject(document), m_document(document), m_total(new Total) {
+DocumentBytes::DocumentBytes(QTextDocument* document) : QObject(document), m_document(document) {
   connect(document, &QTextDocument::contentsChange, this, &DocumentBytes::contentsChange);
-  contentsChange(0, 0, document->characterCount());
+  recountAll();
 }
 
-DocumentBytes::~DocumentBytes() {
-  m_total->release();
+DocumentBytes::~DocumentBytes() = default;
+
+void DocumentBytes::expectText(QStringView text) {
+  m_expected.clear();
+  m_expectedSum = 0;
+  const char16_t* const units = text.utf16();
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= n; ++i) {
+    if (i < n && !breaksBlock(units[i]))
+      continue;
+    const qint64 bytes = cp932::byteCount(text.mid(start, i - start));
+    m_expected.push_back(quint32(bytes));
+    m_expectedSum += bytes;
+    if (i + 1 < n && units[i] == u'\r' && units[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+}
+
+void DocumentBytes::forgetText() {
+  m_expected = std::vector<quint32>();
+  m_expectedSum = 0;
+}
+
+void DocumentBytes::recountAll() {
+  std::vector<quint32> counts;
+  counts.reserve(size_t(m_document->blockCount()));
+  m_sum = 0;
+  for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+    counts.push_back(bytesOf(block));
+    m_sum += counts.back();
+  }
+  m_counts.assign(std::move(counts));
 }
 
 void DocumentBytes::contentsChange(int position, int, int added) {
-  QTextBlock block = m_document->findBlock(position);
-  const int last = position + added;
-  while (block.isValid() && block.position() <= last) {
-    const qint64 bytes = bytesOf(block.text());
-    if (auto* data = static_cast<BlockBytes*>(block.userData()))
-      data->set(bytes);
-    else
-      block.setUserData(new BlockBytes(m_total, bytes));
-    block = block.next();
+  const int blocks = m_document->blockCount();
+  const int end = m_document->characterCount() - 1;
+  const QTextBlock first = m_document->findBlock(qBound(0, position, end));
+  const QTextBlock last = m_document->findBlock(qBound(0, position + added, end));
+  if (!first.isValid() || !last.isValid()) {
+    recountAll();
+    return;
+  }
+  const int firstNumber = first.blockNumber();
+  const int lastNumber = last.blockNumber();
+  if (firstNumber == 0 && lastNumber == blocks - 1 && m_expected.size() == size_t(blocks)) {
+    m_counts.assign(m_expected);
+    m_sum = m_expectedSum;
+    return;
+  }
+  // The blocks after `last` are the old ones after `oldLast`.
+  const qsizetype oldLast = lastNumber - (blocks - m_counts.size());
+  if (oldLast < firstNumber - 1 || oldLast >= m_counts.size()) {
+    recountAll(); // a change the counts cannot follow; never seen
+    return;
+  }
+  m_sum -= m_counts.take(firstNumber, oldLast - firstNumber + 1);
+  for (QTextBlock block = first;; block = block.next()) {
+    const quint32 bytes = bytesOf(block);
+    m_counts.insert(bytes);
+    m_sum += bytes;
+    if (block == last)
+      break;
   }
 }
 
 qint64 DocumentBytes::total() const {
-  return m_total->sum + 2 * qint64(m_document->blockCount() - 1);
+  return m_sum + 2 * qint64(m_document->blockCount() - 1);
 }
 
 qint64 DocumentBytes::between(int from, int to) const {
@@ -98,18 +113,18 @@ qint64 DocumentBytes::scan(int from, int to) const {
     return 0;
   qint64 n = 0;
   QTextBlock block = m_document->findBlock(from);
-  while (block.isValid() && block.position() < to) {
+  for (int number = block.blockNumber(); block.isValid() && block.position() < to;
+       block = block.next(), ++number) {
     const int start = block.position();
     const int length = block.length() - 1; // without the block separator
     const int a = qMax(from, start) - start;
     const int b = qMin(to, start + length) - start;
     if (a == 0 && b == length)
-      n += cachedBytes(block);
+      n += m_counts.at(number);
     else if (b > a)
-      n += bytesOf(QStringView(block.text()).mid(a, b - a));
+      n += cp932::byteCount(QStringView(block.text()).mid(a, b - a));
     if (to > start + length && from <= start + length)
       n += 2; // the line break after this block lies inside the range
-    block = block.next();
   }
   return n;
 }
@@ -118,11 +133,12 @@ int DocumentBytes::advance(int from, qint64 bytes) const {
   const int end = m_document->characterCount() - 1;
   int pos = qBound(0, from, end);
   QTextBlock block = m_document->findBlock(pos);
+  int number = block.blockNumber();
   while (bytes > 0 && block.isValid()) {
     const int start = block.position();
     const int length = block.length() - 1;
-    if (pos == start && bytes >= cachedBytes(block)) {
-      bytes -= cachedBytes(block);
+    if (pos == start && bytes >= m_counts.at(number)) {
+      bytes -= m_counts.at(number);
       pos = start + length;
     } else {
       const QString text = block.text();
@@ -134,6 +150,7 @@ int DocumentBytes::advance(int from, qint64 bytes) const {
     bytes -= 2; // step over the line break
     ++pos;
     block = block.next();
+    ++number;
   }
   return qMin(pos, end);
 }

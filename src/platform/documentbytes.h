@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QObject>
+#include "platform/blockcounts.h"
 
+#include <QObject>
+#include <QStringView>
+#include <vector>
+
+class QTextBlock;
 class QTextDocument;
 
 namespace qm {
@@ -10,10 +15,10 @@ namespace qm {
 // character and a line break count two) up to date as the text changes, so
 // that lengths and byte positions never need a pass over the whole text.
 //
-// Each block caches its own byte count in its user data; the user data adds
-// itself to a shared total when made and takes itself off when Qt deletes
-// the block, so merges and deletions keep the total right without our seeing
-// the removed text.
+// It keeps each block's byte count, in block order, and the sum of them.
+// A change reported by the document replaces the counts of the blocks it
+// touched: the blocks that follow keep theirs, and how many blocks the
+// change added or removed tells which old counts were the touched ones.
 class DocumentBytes : public QObject {
   Q_OBJECT
 public:
@@ -29,14 +34,23 @@ public:
   // and never inside a line break or a character.
   int advance(int from, qint64 bytes) const;
 
-  struct Total;
+  // Counts the lines of `text`, which is about to become the whole text, so
+  // that the change that puts it in takes the counts from it instead of from
+  // every block's copy of its text. Until forgetText(), a change of the whole
+  // document into as many blocks as `text` has lines takes these counts.
+  void expectText(QStringView text);
+  void forgetText();
 
 private:
   void contentsChange(int position, int removed, int added);
+  void recountAll();
   qint64 scan(int from, int to) const;
 
   QTextDocument* m_document;
-  Total* m_total;
+  BlockCounts m_counts;
+  qint64 m_sum = 0;
+  std::vector<quint32> m_expected;
+  qint64 m_expectedSum = 0;
 };
 
 } // namespace qm

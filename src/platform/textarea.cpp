@@ -50,24 +50,22 @@ void TextArea::replaceSelection(const QString& text) {
   // a holding area leaves Memo1 alone).
   if (text.isEmpty() && !cursor.hasSelection())
     return;
-  QTextDocument* doc = document();
-  doc->setUndoRedoEnabled(false);
+  // The edit is recorded and then dropped with everything before it. Turning
+  // undo off around it instead would have the document compact its whole
+  // buffer every so often, a copy of the entire text in the middle of a
+  // single command.
   cursor.insertText(text);
-  doc->setUndoRedoEnabled(true);
-  doc->setModified(true);
+  dropUndo();
+  document()->setModified(true);
   setTextCursor(cursor);
   ensureCursorVisible();
 }
 
+// The widget's own clearing starts the document afresh, buffer and undo
+// history included.
 void TextArea::clearText() {
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  QTextDocument* doc = document();
-  doc->setUndoRedoEnabled(false);
-  cursor.removeSelectedText();
-  doc->setUndoRedoEnabled(true);
-  doc->setModified(true);
-  setTextCursor(cursor);
+  clear();
+  document()->setModified(true);
 }
 
 qint64 TextArea::selectionStart() const {
@@ -96,9 +94,18 @@ QString TextArea::text() const {
   return fromDocumentText(document()->toRawText());
 }
 
+bool TextArea::holds(const QString& text) const {
+  // A document has one more position than characters, after the last.
+  return text.size() == document()->characterCount() - 1 && text == this->text();
+}
+
 void TextArea::loadText(const QString& text) {
   m_loading = true;
+  // Counting the lines of the string at hand spares a copy of every block's
+  // text, a fifth of the time a large file takes to load.
+  m_bytes->expectText(text);
   setPlainText(text);
+  m_bytes->forgetText();
   document()->setModified(false);
   m_loading = false;
 }
@@ -120,8 +127,7 @@ void TextArea::setWordWrap(bool on) {
 
 void TextArea::dropUndo() {
   const bool modified = isModified();
-  document()->setUndoRedoEnabled(false);
-  document()->setUndoRedoEnabled(true);
+  document()->clearUndoRedoStacks();
   document()->setModified(modified);
 }
 

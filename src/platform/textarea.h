@@ -37,6 +37,9 @@ public:
 
   // The whole text.
   QString text() const;
+  // Whether the whole text is `text`; a text of another length is told
+  // apart without a copy of the whole text.
+  bool holds(const QString& text) const;
   // Replaces the whole text, as loading a file does: caret at the start,
   // nothing to undo, not modified.
   void loadText(const QString& text);

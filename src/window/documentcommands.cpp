@@ -47,14 +47,21 @@ QString unencodableMessage(const QString& path, const QString& text,
 
 } // namespace
 
-void TQuillmark::createFileDialogs() {
+QFileDialog* TQuillmark::openDialog() {
+  if (OpenDialog1)
+    return OpenDialog1;
   OpenDialog1 = makeFileDialog(
       this, "OpenDialog1",
       {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("sedファイル (*.sed *.new)"),
        QStringLiteral("HTMLファイル (*.html *.htm)"), QStringLiteral("すべてのファイル (*.*)")});
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  return OpenDialog1;
+}
 
+QFileDialog* TQuillmark::saveDialog() {
+  if (SaveDialog1)
+    return SaveDialog1;
   SaveDialog1 = makeFileDialog(this, "SaveDialog1",
                                {QStringLiteral("テキストファイル (*.*)"),
                                 QStringLiteral("sedスクリプトファイル (*.sed)"),
@@ -62,14 +69,16 @@ void TQuillmark::createFileDialogs() {
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+  return SaveDialog1;
 }
 
 void TQuillmark::mnuOpen1Click() {
   if (!maybeSave())
     return;
-  if (OpenDialog1->exec() != QDialog::Accepted)
+  QFileDialog* dialog = openDialog();
+  if (dialog->exec() != QDialog::Accepted)
     return;
-  const QString path = OpenDialog1->selectedFiles().value(0);
+  const QString path = dialog->selectedFiles().value(0);
   if (!loadDocument(path))
     return;
   setWindowTitle(path);
@@ -127,9 +136,10 @@ bool TQuillmark::save() {
 }
 
 bool TQuillmark::saveAs() {
-  if (SaveDialog1->exec() != QDialog::Accepted)
+  QFileDialog* dialog = saveDialog();
+  if (dialog->exec() != QDialog::Accepted)
     return false;
-  return writeDocument(SaveDialog1->selectedFiles().value(0));
+  return writeDocument(dialog->selectedFiles().value(0));
 }
 
 bool TQuillmark::loadDocument(const QString& path) {
@@ -147,7 +157,7 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (read.text != Memo1->text())
+  if (!Memo1->holds(read.text))
     Memo1->loadText(read.text);
   return true;
 }

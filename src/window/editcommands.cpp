@@ -7,10 +7,14 @@
 
 #include <QAction>
 
-// The dialog starts on Memo1's own font and text colour.
-void TQuillmark::createFontDialog() {
-  FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
-  FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+// The dialog starts on Memo1's own font and text colour, which only the
+// dialog itself changes, so making it late changes nothing.
+qm::FontDialog* TQuillmark::fontDialog() {
+  if (!FontDialog1) {
+    FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
+    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  }
+  return FontDialog1;
 }
 
 void TQuillmark::mnuUndoClick() {
@@ -38,11 +42,12 @@ void TQuillmark::mnuSelectAllClick() {
 // Only Memo1 takes the font: the holding areas and the window keep theirs.
 // Memo1 fills the room between the holding areas, so no height changes.
 void TQuillmark::mnuFontClick() {
-  if (!FontDialog1->execute())
+  qm::FontDialog* dialog = fontDialog();
+  if (!dialog->execute())
     return;
-  Memo1->setFont(FontDialog1->keptFont());
+  Memo1->setFont(dialog->keptFont());
   QPalette palette = Memo1->palette();
-  palette.setColor(QPalette::Text, FontDialog1->keptColor());
+  palette.setColor(QPalette::Text, dialog->keptColor());
   Memo1->setPalette(palette);
 }
 

@@ -33,9 +33,11 @@ void TQuillmark::cutToArea(qm::TextArea* area) {
   Memo1->replaceSelection(QString());
 }
 
+// The area's whole text, selected: taken in one piece rather than through
+// its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
   area->selectAll();
-  Memo1->replaceSelection(area->selectedText());
+  Memo1->replaceSelection(area->text());
 }
 
 void TQuillmark::mnuCut2Click() {

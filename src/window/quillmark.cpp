@@ -58,8 +58,6 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
 
   createTextAreas();
   createMenus();
-  createFileDialogs();
-  createFontDialog();
 
   m_dateSeparator = qm::dateSeparator(QLocale::system());
 

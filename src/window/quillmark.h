@@ -30,7 +30,9 @@ public:
   qm::TextArea* Memo2 = nullptr; // second-tier holding area, top
   qm::TextArea* Memo3 = nullptr; // third-tier holding area, bottom
 
-  // Dialogs
+  // Dialogs, each made when it is first needed: Qt's file dialog reads the
+  // current folder and the font dialog lists every font on the system, work
+  // the window's start would otherwise wait for.
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   qm::FontDialog* FontDialog1 = nullptr;
@@ -183,15 +185,21 @@ public:
   // Open refuses files larger than this many bytes.
   void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
+  // Open's and Save's own work on a chosen path, without dialogs; public for
+  // the benchmark, which times them.
+  bool loadDocument(const QString& path);
+  bool writeDocument(const QString& path);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
   void createTextAreas();
-  void createMenus();       // menutable.cpp
-  void createFileDialogs(); // documentcommands.cpp
-  void createFontDialog();  // editcommands.cpp
+  void createMenus();           // menutable.cpp
+  QFileDialog* openDialog();    // documentcommands.cpp
+  QFileDialog* saveDialog();    // documentcommands.cpp
+  qm::FontDialog* fontDialog(); // editcommands.cpp
 
   void FormClose(QCloseEvent* event);
 
@@ -201,8 +209,6 @@ private:
   bool maybeSave();
   bool save();
   bool saveAs();
-  bool loadDocument(const QString& path);
-  bool writeDocument(const QString& path);
 
   // Commands shared by the handlers above.
   void wrapSelection(const QString& prefix, const QString& suffix);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "barewindow.h"
+#include "report.h"
+
+#include <QString>
+
+namespace bench {
+
+// The generated files, all in one temporary folder.
+struct Inputs {
+  QString folder;
+  QString kb1;      // 1 KB article
+  QString mb1;      // 1 MB article
+  QString mb20;     // 20 MB article
+  QString mb100;    // 100 MB article
+  QString line5mb;  // 5 MB on a single line
+  QString line100k; // a single line of 100,000 characters
+
+  // Writes every file into `folder`.
+  static Inputs make(const QString& folder);
+};
+
+struct Context {
+  Inputs inputs;
+  Look look;
+  Report* report = nullptr;
+  bool quick = false;
+
+  // Repetitions for a scenario: `normal`, or a few for a quick look.
+  int reps(int normal) const { return quick ? qMin(normal, 3) : normal; }
+};
+
+// Stops the benchmark with a message when a side did not do its work: a
+// comparison is only worth printing when both did the same thing.
+void require(bool ok, const char* what);
+
+// The scenario groups, each adding its rows to the report.
+void runFileScenarios(const Context& context);
+void runCommandScenarios(const Context& context);
+void runTypingScenarios(const Context& context);
+void runProcessScenarios(const Context& context);
+
+// The measuring side of runProcessScenarios(), in a child process.
+int runChild(const QStringList& arguments);
+
+} // namespace bench

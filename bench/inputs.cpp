@@ -1,0 +1,44 @@
+#include "barecodec.h"
+#include "context.h"
+#include "corpus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <QDir>
+
+namespace bench {
+
+namespace {
+
+QString write(const QString& folder, const char* name, const QByteArray& bytes) {
+  const QString path = QDir(folder).filePath(QLatin1String(name));
+  require(writeWholeFile(path, bytes), "writing an input file");
+  return path;
+}
+
+} // namespace
+
+void require(bool ok, const char* what) {
+  if (ok)
+    return;
+  std::fprintf(stderr, "quillmark_bench: failed: %s\n", what);
+  std::exit(1);
+}
+
+Inputs Inputs::make(const QString& folder) {
+  constexpr qint64 kMB = 1024 * 1024;
+  Inputs inputs;
+  inputs.folder = folder;
+  inputs.kb1 = write(folder, "article-1k.txt", articleBytes(1024));
+  inputs.mb1 = write(folder, "article-1m.txt", articleBytes(kMB));
+  inputs.mb20 = write(folder, "article-20m.txt", articleBytes(20 * kMB));
+  inputs.mb100 = write(folder, "article-100m.txt", articleBytes(100 * kMB));
+  inputs.line5mb = write(folder, "line-5m.txt", singleLineBytes(5 * kMB));
+  // Never fewer characters than half the bytes: 250,000 bytes are plenty.
+  const QString line = decodeCp932(singleLineBytes(250000)).left(100000);
+  require(line.size() == 100000, "making a line of 100,000 characters");
+  inputs.line100k = write(folder, "line-100k.txt", encodeCp932(line));
+  return inputs;
+}
+
+} // namespace bench

@@ -1,0 +1,87 @@
+// One key typed in the middle of the document, word wrap on and off: the
+// 20 MB document against a 1 KB one, and a line of 100,000 characters
+// against a bare QPlainTextEdit holding the same line.
+
+#include "barecodec.h"
+#include "context.h"
+#include "editorwindow.h"
+#include "platform/textarea.h"
+#include "settle.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace bench {
+
+namespace {
+
+// The typed characters stay: a few more in a long text change nothing.
+Nanos typeInMiddle(QWidget* window, QPlainTextEdit* edit) {
+  showActive(window, edit);
+  const int at = endOf(edit) / 2;
+  select(edit, at, at);
+  const int before = endOf(edit);
+  const Nanos time = timed([&] {
+    QTest::keyClick(edit, Qt::Key_A);
+    settle();
+  });
+  require(endOf(edit) == before + 1, "the key typing a character");
+  return time;
+}
+
+void setWrap(TQuillmark& window, bool on) {
+  if (window.Memo1->wordWrap() != on)
+    window.mnuWordWrap->trigger();
+  settle();
+}
+
+void setWrap(QPlainTextEdit* edit, bool on) {
+  edit->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  settle();
+}
+
+QString wrapLabel(bool on) {
+  return on ? QStringLiteral("wrap on") : QStringLiteral("wrap off");
+}
+
+void document(const Context& context) {
+  EditorWindow large(context.inputs.mb20);
+  EditorWindow small(context.inputs.kb1);
+  for (bool wrap : {true, false}) {
+    setWrap(large.window, wrap);
+    setWrap(small.window, wrap);
+    const Samples samples = interleave(
+        context.reps(21), [&] { return typeInMiddle(&large.window, large.window.Memo1); },
+        [&] { return typeInMiddle(&small.window, small.window.Memo1); });
+    context.report->add(QStringLiteral("type a key, middle of 20 MB, ") + wrapLabel(wrap),
+                        QStringLiteral("the same in a 1 KB document"), samples, 2.0);
+  }
+}
+
+void longLine(const Context& context) {
+  EditorWindow editor(context.inputs.line100k);
+  BareWindow bare(context.look);
+  showExposed(&bare);
+  bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.line100k)));
+  require(bare.main->toPlainText() == editor.window.Memo1->text(), "both sides holding the line");
+  for (bool wrap : {true, false}) {
+    setWrap(editor.window, wrap);
+    setWrap(bare.main, wrap);
+    const Samples samples = interleave(
+        context.reps(11), [&] { return typeInMiddle(&editor.window, editor.window.Memo1); },
+        [&] { return typeInMiddle(&bare, bare.main); });
+    context.report->add(QStringLiteral("type a key, middle of a 100,000-char line, ") +
+                            wrapLabel(wrap),
+                        QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
+  }
+}
+
+} // namespace
+
+void runTypingScenarios(const Context& context) {
+  document(context);
+  longLine(context);
+}
+
+} // namespace bench

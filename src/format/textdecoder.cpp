@@ -1,0 +1,127 @@
+#include "format/textdecoder.h"
+
+#include "format/cp932.h"
+#include "format/cp932tables.h"
+
+#include <algorithm>
+
+namespace qm::textfile {
+
+namespace {
+
+inline char16_t escape(unsigned char b) {
+  return static_cast<char16_t>(cp932::kEscapeBase + b);
+}
+
+// A lead byte and the byte after it: one character, or both bytes raw.
+inline char16_t* pair(const cp932::detail::DecodeTable& table, unsigned char lead,
+                      unsigned char trail, char16_t* out) {
+  const char16_t c = table.pairAt(lead, trail);
+  if (c != 0) {
+    *out++ = c;
+  } else {
+    *out++ = escape(lead);
+    *out++ = escape(trail);
+  }
+  return out;
+}
+
+} // namespace
+
+Decoder::Decoder(qint64 expectedBytes) {
+  if (expectedBytes > 0)
+    m_text.resize(qsizetype(expectedBytes) + 1);
+}
+
+void Decoder::makeRoom(qsizetype units) {
+  if (m_text.size() - m_used < units)
+    m_text.resize(std::max(2 * m_text.size(), m_used + units));
+}
+
+// The same rules as normalize() followed by toText(), in one pass: the text
+// ends at a zero byte; a lead byte takes the next byte, whatever it is; CR
+// LF, a lone CR and a lone LF each give "\n".
+void Decoder::feed(QByteArrayView bytes) {
+  const qsizetype n = bytes.size();
+  if (m_ended || n == 0)
+    return;
+  // Each byte gives at most one unit, and the byte waiting from the last
+  // piece one more.
+  makeRoom(n + 1);
+  const cp932::detail::DecodeTable& table = cp932::detail::decodeTable();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+  char16_t* out = begin + m_used;
+  qsizetype i = 0;
+  if (m_lead >= 0) {
+    if (in[0] == 0) {
+      *out++ = escape(static_cast<unsigned char>(m_lead));
+      m_ended = true;
+    } else {
+      out = pair(table, static_cast<unsigned char>(m_lead), in[0], out);
+      i = 1;
+    }
+    m_lead = -1;
+  } else if (m_cr) {
+    *out++ = u'\n';
+    if (in[0] == '\n')
+      i = 1;
+    m_cr = false;
+  }
+  while (i < n && !m_ended) {
+    const unsigned char b = in[i];
+    if (cp932::isLeadByte(b)) {
+      if (i + 1 == n) {
+        m_lead = b;
+        ++i;
+      } else if (in[i + 1] == 0) {
+        *out++ = escape(b); // cut off by the zero that ends the text
+        m_ended = true;
+      } else {
+        out = pair(table, b, in[i + 1], out);
+        i += 2;
+      }
+    } else if (b == '\r') {
+      if (i + 1 == n) {
+        m_cr = true;
+        ++i;
+      } else {
+        *out++ = u'\n';
+        i += in[i + 1] == '\n' ? 2 : 1;
+      }
+    } else if (b == '\n') {
+      *out++ = u'\n';
+      ++i;
+    } else if (b == 0) {
+      m_ended = true;
+    } else {
+      *out++ = table.single[b];
+      ++i;
+    }
+  }
+  m_used = out - begin;
+}
+
+QString Decoder::finish() {
+  makeRoom(1);
+  char16_t* const out = reinterpret_cast<char16_t*>(m_text.data()) + m_used;
+  if (!m_ended && m_lead >= 0) {
+    *out = escape(static_cast<unsigned char>(m_lead));
+    ++m_used;
+  } else if (!m_ended && m_cr) {
+    *out = u'\n';
+    ++m_used;
+  }
+  m_lead = -1;
+  m_cr = false;
+  m_ended = true;
+  if (m_used == 0)
+    return QString();
+  m_text.resize(m_used);
+  // Large blocks shrink in place, so this costs no copy where it matters.
+  if (m_text.capacity() - m_used > 4096)
+    m_text.squeeze();
+  return std::move(m_text);
+}
+
+} // namespace qm::textfile
