@@ -12,6 +12,9 @@ packages=(
   # test: a real X server, key events and screenshots, metadata validators,
   # fuzzing
   xvfb xauth xdotool x11-xserver-utils imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  # test: a second scalable family with a Bold Italic style, for the font
+  # dialog test
+  fonts-dejavu-extra
   # test: Japanese input through a real input method on its own D-Bus session
   fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon dbus-bin
   # the Debian package: its library dependencies come from dpkg-shlibdeps
