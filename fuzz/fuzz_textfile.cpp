@@ -5,11 +5,14 @@
 // - normalize does what a plain byte-by-byte model of the format does, and
 //   so never takes the byte after a lead byte for a line break;
 // - normalising twice changes nothing;
+// - the piecewise decoder that loading uses gives the same text, wherever
+//   the file is cut;
 // - saving what was loaded writes the normalised bytes back, except that a
 //   character with several codes comes back as its preferred one;
 // - the conversions agree with each other and with byteWidth.
 
 #include "format/cp932.h"
+#include "format/textdecoder.h"
 #include "format/textfileformat.h"
 
 #include <cstdint>
@@ -85,10 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray normalized = textfile::normalize(raw);
   check(normalized == modelNormalize(raw), "normalize follows the byte-by-byte model");
   check(textfile::normalize(normalized) == normalized, "normalize is idempotent");
-  check(textfile::normalize(QByteArray(raw.data(), raw.size())) == normalized,
-        "both normalize overloads agree");
+
+  // The load path reads a file a piece at a time; cut anywhere, it gives the
+  // text of the whole.
+  const qsizetype cut = raw.isEmpty() ? 0 : data[0] % (raw.size() + 1);
+  textfile::Decoder pieces(raw.size());
+  pieces.feed(raw.first(cut));
+  pieces.feed(raw.sliced(cut));
 
   const QString text = textfile::toText(normalized);
+  check(pieces.finish() == text, "reading in pieces gives the text of the whole");
   check(!text.contains(u'\r'), "no CR is left in loaded text");
   check(text == cp932::decode(normalized).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
         "toText is decode with CR LF folded");

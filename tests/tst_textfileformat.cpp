@@ -85,7 +85,7 @@ void TestTextFileFormat::load() {
   QFETCH(QString, text);
 
   QCOMPARE(textfile::normalize(raw), normalized);
-  // Handed over, unshared and shared.
+  // From a buffer of its own, unshared and shared.
   QCOMPARE(textfile::normalize(QByteArray(raw.constData(), raw.size())), normalized);
   QByteArray shared = raw;
   QCOMPARE(textfile::normalize(std::move(shared)), normalized);

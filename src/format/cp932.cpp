@@ -7,20 +7,7 @@ namespace qm::cp932 {
 namespace detail {
 namespace {
 
-inline char16_t escape(unsigned char b) {
-  return static_cast<char16_t>(kEscapeBase + b);
-}
-
-// Gives back the unused tail of a buffer allocated for the worst case. Large
-// blocks shrink in place, so this costs no copy where it matters.
-template <typename Buffer> void trim(Buffer& buffer, qsizetype used) {
-  buffer.resize(used);
-  if (buffer.capacity() - used > 4096) {
-    buffer.squeeze();
-  }
-}
-
-template <bool CrLfToNewline> QString decodeLoop(QByteArrayView bytes) {
+QString decodeLoop(QByteArrayView bytes) {
   const DecodeTable& table = decodeTable();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype n = bytes.size();
@@ -35,24 +22,12 @@ template <bool CrLfToNewline> QString decodeLoop(QByteArrayView bytes) {
   while (i < n) {
     const unsigned char b = in[i];
     if (!isLeadByte(b)) {
-      if (CrLfToNewline && b == '\r' && i + 1 < n && in[i + 1] == '\n') {
-        *out++ = u'\n';
-        i += 2;
-      } else {
-        *out++ = table.single[b];
-        ++i;
-      }
+      *out++ = table.single[b];
+      ++i;
     } else if (i + 1 < n) {
       // A lead byte takes the next byte whatever it is, as loading does when
       // it looks for line breaks; if the two are no character, both stay raw.
-      const unsigned char trail = in[i + 1];
-      const char16_t c = table.pairAt(b, trail);
-      if (c != 0) {
-        *out++ = c;
-      } else {
-        *out++ = escape(b);
-        *out++ = escape(trail);
-      }
+      out = decodePair(table, b, in[i + 1], out);
       i += 2;
     } else {
       *out++ = escape(b); // a lead byte cut off at the end
@@ -113,10 +88,6 @@ template <bool NewlineToCrLf> EncodeResult encodeLoop(QStringView text) {
 
 } // namespace
 
-QString decode(QByteArrayView bytes, bool crLfToNewline) {
-  return crLfToNewline ? decodeLoop<true>(bytes) : decodeLoop<false>(bytes);
-}
-
 EncodeResult encode(QStringView text, bool newlineToCrLf) {
   return newlineToCrLf ? encodeLoop<true>(text) : encodeLoop<false>(text);
 }
@@ -124,7 +95,7 @@ EncodeResult encode(QStringView text, bool newlineToCrLf) {
 } // namespace detail
 
 QString decode(QByteArrayView bytes) {
-  return detail::decode(bytes, false);
+  return detail::decodeLoop(bytes);
 }
 
 EncodeResult encode(QStringView text) {

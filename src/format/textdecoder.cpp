@@ -1,32 +1,13 @@
 #include "format/textdecoder.h"
 
-#include "format/cp932.h"
-#include "format/cp932tables.h"
+#include "format/cp932convert.h"
 
 #include <algorithm>
 
 namespace qm::textfile {
 
-namespace {
-
-inline char16_t escape(unsigned char b) {
-  return static_cast<char16_t>(cp932::kEscapeBase + b);
-}
-
-// A lead byte and the byte after it: one character, or both bytes raw.
-inline char16_t* pair(const cp932::detail::DecodeTable& table, unsigned char lead,
-                      unsigned char trail, char16_t* out) {
-  const char16_t c = table.pairAt(lead, trail);
-  if (c != 0) {
-    *out++ = c;
-  } else {
-    *out++ = escape(lead);
-    *out++ = escape(trail);
-  }
-  return out;
-}
-
-} // namespace
+using cp932::detail::decodePair;
+using cp932::detail::escape;
 
 Decoder::Decoder(qint64 expectedBytes) {
   if (expectedBytes > 0)
@@ -58,7 +39,7 @@ void Decoder::feed(QByteArrayView bytes) {
       *out++ = escape(static_cast<unsigned char>(m_lead));
       m_ended = true;
     } else {
-      out = pair(table, static_cast<unsigned char>(m_lead), in[0], out);
+      out = decodePair(table, static_cast<unsigned char>(m_lead), in[0], out);
       i = 1;
     }
     m_lead = -1;
@@ -78,7 +59,7 @@ void Decoder::feed(QByteArrayView bytes) {
         *out++ = escape(b); // cut off by the zero that ends the text
         m_ended = true;
       } else {
-        out = pair(table, b, in[i + 1], out);
+        out = decodePair(table, b, in[i + 1], out);
         i += 2;
       }
     } else if (b == '\r') {
@@ -117,10 +98,7 @@ QString Decoder::finish() {
   m_ended = true;
   if (m_used == 0)
     return QString();
-  m_text.resize(m_used);
-  // Large blocks shrink in place, so this costs no copy where it matters.
-  if (m_text.capacity() - m_used > 4096)
-    m_text.squeeze();
+  cp932::detail::trim(m_text, m_used);
   return std::move(m_text);
 }
 

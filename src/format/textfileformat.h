@@ -18,11 +18,6 @@ namespace qm::textfile {
 // for a line break.
 QByteArray normalize(QByteArrayView raw);
 
-// The same for bytes handed over, such as a file just read: when they need no
-// change, the usual case for a file this editor saved, they come back without
-// a copy. (A string literal argument is ambiguous; wrap it in QByteArrayView.)
-QByteArray normalize(QByteArray&& raw);
-
 // Normalised file bytes to the editor's text ("\n" line breaks).
 QString toText(QByteArrayView normalized);
 
