@@ -194,8 +194,8 @@ void TQuillmark::createMenus() {
   fill(PopupMenu1, popupMenu());
   Memo1->setContextMenu(PopupMenu1);
 
-  m_router = new qm::ShortcutRouter(shortcutItems, this);
-  m_router->watch(this);
+  auto* router = new qm::ShortcutRouter(shortcutItems, this);
+  router->watch(this);
   for (qm::TextArea* area : {Memo1, Memo2, Memo3})
-    m_router->watch(area);
+    router->watch(area);
 }

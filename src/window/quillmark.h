@@ -12,7 +12,6 @@ class QMenuBar;
 namespace qm {
 class TextArea;
 class FontDialog;
-class ShortcutRouter;
 } // namespace qm
 
 // The editor's one window: the document in Memo1 between two holding areas,
@@ -222,5 +221,4 @@ private:
   // no file name, whatever files the current folder holds.
   bool m_fileOpened = false;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
-  qm::ShortcutRouter* m_router = nullptr;
 };
