@@ -11,7 +11,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
   # test: a real X server, key events and screenshots, metadata validators,
   # fuzzing
-  xvfb xauth xdotool x11-xserver-utils imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-xserver-utils x11-utils openbox imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
   # test: a second scalable family with a Bold Italic style, for the font
   # dialog test
   fonts-dejavu-extra

@@ -101,6 +101,16 @@ type_text() {
   done
 }
 
+# Starts openbox on this display, as a desktop session has a window manager:
+# it activates new windows and hands the focus back when a dialog closes.
+# Stopped with the other helpers on exit. Call it before start_app.
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  extra_pids+=($!)
+  poll window_manager_running || fail "the window manager did not start: $(cat "$work/openbox.log")"
+}
+
 # Starts the program and gives its window the keyboard focus; sets main.
 start_app() {
   "$app" &
