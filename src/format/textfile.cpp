@@ -2,11 +2,10 @@
 
 #include "format/textdecoder.h"
 
-#include <cerrno>
+#include <fcntl.h>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm::textfile {
 
@@ -16,30 +15,34 @@ namespace {
 // that reading costs few calls.
 constexpr qsizetype kPieceSize = 64 * 1024;
 
-// The file that writing `path` has to replace: where a chain of symbolic
-// links ends, so that the links themselves stay as they are. A dangling link
-// names the file to create.
-QString writeTarget(const QString& path) {
-  QFileInfo info(path);
-  for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
-    info.setFile(info.symLinkTarget());
-  return info.isSymLink() ? path : info.filePath();
-}
-
-WriteResult failed(WriteResult::Error error, int systemError) {
-  return {error, systemError};
-}
-
 } // namespace
 
 ReadResult readFile(const QString& path, qint64 sizeLimit) {
   ReadResult result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QByteArray name = QFile::encodeName(path);
+  // Opening a named pipe waits for a writer, and opening a device can start
+  // it doing something: neither is opened when the name is seen to be no
+  // regular file. The opened file's own type decides, as the name may have
+  // been given to something else in between; O_NONBLOCK keeps that open
+  // from waiting.
+  struct stat status {};
+  int fd = -1;
+  if (::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode))
+    fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0)
+      ::close(fd);
     result.error = ReadResult::Error::CannotOpen;
     return result;
   }
-  const qint64 size = file.size();
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    result.error = ReadResult::Error::CannotOpen;
+    return result;
+  }
+  result.stamp = FileStamp::of(status);
+  const qint64 size = status.st_size;
   if (size > sizeLimit) {
     result.error = ReadResult::Error::TooLarge;
     return result;
@@ -47,8 +50,7 @@ ReadResult readFile(const QString& path, qint64 sizeLimit) {
 
   // The bytes go to the text a piece at a time: holding the whole file as
   // well would add its size again to the peak of loading it. A file still
-  // growing, or one whose size the system cannot tell (a pipe, a device), is
-  // read on to its end, but never past the limit.
+  // growing is read on to its end, but never past the limit.
   Decoder decoder(size);
   QByteArray piece(kPieceSize, Qt::Uninitialized);
   qint64 total = 0;
@@ -69,29 +71,6 @@ ReadResult readFile(const QString& path, qint64 sizeLimit) {
   }
   result.text = decoder.finish();
   return result;
-}
-
-WriteResult writeFile(const QString& path, QByteArrayView bytes) {
-  QSaveFile file(writeTarget(path));
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly))
-    return failed(WriteResult::Error::CannotCreate, errno);
-
-  // A short write may only show when the buffer is flushed, and commit()
-  // would then still put the cut-off file in place: check both, and make
-  // commit() throw the temporary file away on any failure.
-  errno = 0;
-  const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
-  if (!written) {
-    const int cause = errno;
-    file.cancelWriting();
-    file.commit();
-    return failed(WriteResult::Error::WriteFailed, cause);
-  }
-  errno = 0;
-  if (!file.commit())
-    return failed(WriteResult::Error::WriteFailed, errno);
-  return {};
 }
 
 } // namespace qm::textfile

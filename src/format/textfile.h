@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/filestamp.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -17,27 +19,48 @@ struct ReadResult {
   Error error = Error::None;
   // The file's text with its line breaks normalised, as "\n".
   QString text;
+  // The file read, as it was when it was opened.
+  FileStamp stamp;
   bool ok() const { return error == Error::None; }
 };
 
-// Reads the whole file at `path`. A file of more than `sizeLimit` bytes is
-// refused before its contents are read.
+// Reads the whole file at `path`. Only a regular file is read: a named pipe,
+// a socket or a device is refused without waiting on it. A file of more than
+// `sizeLimit` bytes is refused before its contents are read.
 ReadResult readFile(const QString& path, qint64 sizeLimit);
 
 struct WriteResult {
   enum class Error { None, CannotCreate, WriteFailed };
   Error error = Error::None;
-  // errno of the system call that failed, or 0 when Qt refused the path
-  // itself (a folder, say).
+  // errno of the system call that failed, or 0 when the path names
+  // something other than a regular file (a folder, a pipe, a device).
   int systemError = 0;
+  // Set only when a failed write could not put the file's earlier contents
+  // back: where a complete copy of them was left.
+  QString keptCopy;
+  // The file written, as it is afterwards.
+  FileStamp stamp;
   bool ok() const { return error == Error::None; }
 };
 
-// Replaces the file at `path` by `bytes`, or creates it. The bytes go to a
-// temporary file beside it that takes the file's place only when all of them
-// are on disk, so a failure at any point leaves the earlier file whole. A
-// replaced file keeps its permissions; a symbolic link stays a link and the
-// file it points to is the one written.
+// Replaces the contents of the file at `path` by `bytes`, or creates it
+// (filewrite.cpp). A symbolic link stays a link and the file it points to is
+// the one written. Anything there that is not a regular file is refused.
+//
+// The file stays the same file to everyone else: its other names (hard
+// links), owner, group, permissions and extended attributes are kept. When a
+// new file can take its place with all of that, the bytes go to a temporary
+// file beside it that replaces it only when all of them are on disk. When
+// not (more than one name, an owner this process cannot give, a folder it
+// cannot write to), the file is written in place, after a complete copy of
+// its contents has been made and synced beside it, or in the state folder
+// when the folder takes no new file; a write that fails part-way puts those
+// contents back. Either way a failure at any point leaves the earlier
+// contents whole, in the file or, failing even that, in `keptCopy`.
 WriteResult writeFile(const QString& path, QByteArrayView bytes);
+
+// Where copies of a file's earlier contents go when they cannot go beside
+// it: $XDG_STATE_HOME/quillmark, by default ~/.local/state/quillmark.
+QString stateFolder();
 
 } // namespace qm::textfile
