@@ -1,8 +1,9 @@
 #include "platform/textarea.h"
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
-#include "window/quillmark.h"
+#include "support/specialfiles.h"
 #include "support/windowdriver.h"
+#include "window/quillmark.h"
 
 #include <memory>
 #include <QAction>
@@ -17,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using namespace qmtest;
 using Qt::StringLiterals::operator""_s;
 
 namespace {
@@ -123,6 +127,10 @@ private Q_SLOTS:
   void close() { checkFlow(); }
   void failures_data();
   void failures() { checkFlow(); }
+  void fileKinds_data();
+  void fileKinds();
+  void changedOnDisk_data();
+  void changedOnDisk();
   void reload_data();
   void reload();
   void fileDialogs();
@@ -165,6 +173,11 @@ void TestDocuments::cleanup() {
 //   limit:N        Open refuses files over N bytes from now on
 //   remove:NAME    the file disappears
 //   fsize:N        before a key sequence: the disk holds only N bytes more
+//   outside:NAME=TEXT   another program writes TEXT into the file NAME
+//   replace:NAME=TEXT   another program puts a new file holding TEXT in
+//                  NAME's place, as editors that save by renaming do
+//   touch:NAME     another program sets the file's last-write time
+//   hardlink:NAME>OTHER  the file gets a second name
 void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString& actions) {
   for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
     QStringList words = action.split(u' ', Qt::SkipEmptyParts);
@@ -185,6 +198,24 @@ void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString&
       window.setFileSizeLimit(trigger.mid(6).toLongLong());
     } else if (trigger.startsWith(u"remove:"_s)) {
       QVERIFY(QFile::remove(path(trigger.mid(7))));
+    } else if (trigger.startsWith(u"outside:"_s)) {
+      const QStringList parts = trigger.mid(8).split(u'=');
+      QVERIFY(put(path(parts[0]), parts[1].toUtf8()));
+    } else if (trigger.startsWith(u"replace:"_s)) {
+      const QStringList parts = trigger.mid(8).split(u'=');
+      QVERIFY(put(path(u"new file"_s), parts[1].toUtf8()));
+      QCOMPARE(::rename(QFile::encodeName(path(u"new file"_s)).constData(),
+                        QFile::encodeName(path(parts[0])).constData()),
+               0);
+    } else if (trigger.startsWith(u"touch:"_s)) {
+      const timespec times[2] = {{978307200, 0}, {978307200, 0}}; // 2001-01-01
+      QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path(trigger.mid(6))).constData(), times, 0),
+               0);
+    } else if (trigger.startsWith(u"hardlink:"_s)) {
+      const QStringList names = trigger.mid(9).split(u'>');
+      QCOMPARE(::link(QFile::encodeName(path(names[0])).constData(),
+                      QFile::encodeName(path(names[1])).constData()),
+               0);
     } else if (trigger == u"close"_s) {
       window.close();
     } else if (trigger == u"exit"_s) {
@@ -297,6 +328,10 @@ void TestDocuments::save_data() {
   QTest::newRow("opened file gone: save runs save as")
       << u"Ctrl+O open:a.txt; type:x; remove:a.txt; Ctrl+S save:c.txt"_s << u"a.txt"_s << u"xa\n"_s
       << true << false << filesWith({u"-a.txt"_s, file(u"c.txt"_s, "xa\r\n")}) << QStringList();
+  QTest::newRow("save keeps the file's second name")
+      << u"hardlink:a.txt>c.txt; Ctrl+O open:a.txt; type:x; Ctrl+S"_s << u"a.txt"_s << u"xa\n"_s
+      << true << false << filesWith({file(u"a.txt"_s, "xa\r\n"), file(u"c.txt"_s, "xa\r\n")})
+      << QStringList();
   QTest::newRow("lone line breaks are saved as CR LF")
       << u"Ctrl+O open:b.txt; Ctrl+S"_s << u"b.txt"_s << u"日本\n"_s << false << false
       << filesWith({file(u"b.txt"_s, "\x93\xFA\x96\x7B\r\n")}) << QStringList();
@@ -380,6 +415,154 @@ void TestDocuments::failures_data() {
       << false << filesWith()
       << QStringList{
              u"ファイル %d/c.txt に保存できません: 1 行目の文字「😀」(U+1F600) はシフトJISで表せません."_s};
+}
+
+// Open and Save As on every kind of file a name can stand for, directly and
+// through a symbolic link: only a regular file is read or written; anything
+// else gets the error box and stays as it was, and Open never waits on it.
+void TestDocuments::fileKinds_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("throughLink");
+
+  for (const QString& command : {u"open"_s, u"save as"_s}) {
+    for (const QString& kind : {kRegular, kPipe, kCharDevice, kSocket}) {
+      QTest::addRow("%s: %s", qPrintable(command), qPrintable(kind)) << command << kind << false;
+      QTest::addRow("%s: link to a %s", qPrintable(command), qPrintable(kind))
+          << command << kind << true;
+    }
+  }
+}
+
+void TestDocuments::fileKinds() {
+  QFETCH(QString, command);
+  QFETCH(QString, kind);
+  QFETCH(bool, throughLink);
+  const QString node = path(u"node"_s);
+  bool denied = false;
+  const QString problem = makeFile(node, kind, "a\r\n", &denied);
+  if (denied)
+    QSKIP(qPrintable(u"this process may not make device nodes: "_s + problem));
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  const QString name = throughLink ? u"link"_s : u"node"_s;
+  if (throughLink)
+    QVERIFY(QFile::link(u"node"_s, path(name)));
+  const QStringList names =
+      QDir(m_dir->path())
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const bool regular = kind == kRegular;
+  PipeGuard guard(node);
+
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  const QString error = regular ? QString() : u" error"_s;
+  if (command == u"open"_s)
+    run(window, script, u"Ctrl+O open:"_s + name + error);
+  else
+    run(window, script, u"type:x; Shift+Ctrl+S save:"_s + name + error);
+
+  QVERIFY2(!guard.rescued(), "the command waited on the pipe");
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QStringList shown;
+  for (const DialogScript::Box& box : script.shownErrors())
+    shown << box.text;
+  const QString message =
+      command == u"open"_s ? u"ファイル %1 は開けません."_s : u"ファイル %1 を作成できません."_s;
+  QCOMPARE(shown, regular ? QStringList() : QStringList{message.arg(path(name))});
+  QCOMPARE(kindOf(node), kind);
+  if (throughLink)
+    QCOMPARE(kindOf(path(name)), u"link to "_s + node);
+  QCOMPARE(QDir(m_dir->path())
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           names);
+  const bool opened = command == u"open"_s && regular;
+  QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
+  QCOMPARE(window.Memo1->text(), opened ? u"a\n"_s : command == u"open"_s ? QString() : u"x"_s);
+  if (regular) {
+    QFile saved(node);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), command == u"open"_s ? QByteArray("a\r\n") : QByteArray("x"));
+  }
+}
+
+// Save asks before it overwrites a file that another program changed since
+// it was opened or last saved here; No stops the save, and whatever command
+// ran it, as a cancelled Save As does.
+void TestDocuments::changedOnDisk_data() {
+  QTest::addColumn<QString>("actions"); // after opening a.txt and typing x
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("questions"); // how many times the question came
+
+  const QString x = u"xa\n"_s;
+  const QString other = file(u"a.txt"_s, "other");
+  const QString saved = file(u"a.txt"_s, "xa\r\n");
+  QTest::newRow("written by another program: No keeps its file")
+      << u"outside:a.txt=other; Ctrl+S ask:N"_s << x << false << filesWith({other}) << 1;
+  QTest::newRow("Yes overwrites it")
+      << u"outside:a.txt=other; Ctrl+S ask:Y"_s << x << false << filesWith({saved}) << 1;
+  QTest::newRow("Enter answers No")
+      << u"outside:a.txt=other; Ctrl+S ask:Return"_s << x << false << filesWith({other}) << 1;
+  QTest::newRow("Esc answers No") << u"outside:a.txt=other; Ctrl+S ask:Esc"_s << x << false
+                                  << filesWith({other}) << 1;
+  QTest::newRow("replaced by a new file of the same size")
+      << u"replace:a.txt=bcd; Ctrl+S ask:N"_s << x << false << filesWith({file(u"a.txt"_s, "bcd")})
+      << 1;
+  QTest::newRow("only its last-write time changed")
+      << u"touch:a.txt; Ctrl+S ask:N"_s << x << false << filesWith() << 1;
+  QTest::newRow("saved here: no question next time")
+      << u"Ctrl+S; type:y; Ctrl+S"_s << u"xya\n"_s << false
+      << filesWith({file(u"a.txt"_s, "xya\r\n")}) << 0;
+  QTest::newRow("answered Yes: no question next time")
+      << u"outside:a.txt=other; Ctrl+S ask:Y; type:y; Ctrl+S"_s << u"xya\n"_s << false
+      << filesWith({file(u"a.txt"_s, "xya\r\n")}) << 1;
+  QTest::newRow("saved as onto the opened file: no question next time")
+      << u"Shift+Ctrl+S save:a.txt; type:y; Ctrl+S"_s << u"xya\n"_s << false
+      << filesWith({file(u"a.txt"_s, "xya\r\n")}) << 0;
+  QTest::newRow("save as never asks")
+      << u"outside:a.txt=other; Shift+Ctrl+S save:a.txt"_s << x << false << filesWith({saved}) << 0;
+  QTest::newRow("saved as another file: the opened one is still watched")
+      << u"Shift+Ctrl+S save:c.txt; outside:a.txt=other; Ctrl+S ask:N"_s << x << false
+      << filesWith({other, file(u"c.txt"_s, "xa\r\n")}) << 1;
+  QTest::newRow("No inside Open stops Open")
+      << u"outside:a.txt=other; Ctrl+O ask:Y ask:N"_s << x << false << filesWith({other}) << 1;
+  QTest::newRow("No inside Close keeps the window")
+      << u"outside:a.txt=other; close ask:Y ask:N"_s << x << false << filesWith({other}) << 1;
+  QTest::newRow("Yes inside Close saves and closes")
+      << u"outside:a.txt=other; close ask:Y ask:Y"_s << x << true << filesWith({saved}) << 1;
+}
+
+void TestDocuments::changedOnDisk() {
+  QFETCH(QString, actions);
+  QFETCH(QString, text);
+  QFETCH(bool, closed);
+  QFETCH(QStringList, files);
+  QFETCH(int, questions);
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+
+  run(window, script, u"Ctrl+O open:a.txt; type:x; "_s + actions);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(script.shownErrors().size(), 0);
+  const QString asked =
+      u"ファイル %1 は他のプログラムによって変更されています。上書きしますか？"_s.arg(
+          path(u"a.txt"_s));
+  QStringList expected;
+  // The first question of Open and Close is about the unsaved changes.
+  if (actions.contains(u"Ctrl+O ask:"_s) || actions.contains(u"close ask:"_s))
+    expected << u"変更されています。保存しますか？"_s;
+  for (int i = 0; i < questions; ++i)
+    expected << asked;
+  QCOMPARE(script.shownQuestions(), expected);
+  QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
+  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(window.Memo1->isModified(), true);
+  QCOMPARE(!window.isVisible(), closed);
+  QCOMPARE(listing(m_dir->path()), files);
 }
 
 // Reopening the file whose text the area already holds changes nothing;

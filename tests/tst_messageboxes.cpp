@@ -11,8 +11,6 @@
 using namespace qm;
 using Qt::StringLiterals::operator""_s;
 
-Q_DECLARE_METATYPE(qm::SaveAnswer)
-
 class TestMessageBoxes : public QObject {
   Q_OBJECT
 
@@ -21,6 +19,7 @@ private Q_SLOTS:
   void fullStop();
   void questionAnswers_data();
   void questionAnswers();
+  void questionBox_data();
   void questionBox();
   void errorBox();
 };
@@ -54,43 +53,96 @@ void TestMessageBoxes::fullStop() {
   QCOMPARE(withFullStop(message), shown);
 }
 
-void TestMessageBoxes::questionAnswers_data() {
-  QTest::addColumn<QString>("step");
-  QTest::addColumn<SaveAnswer>("answer");
+namespace {
 
-  QTest::newRow("Y") << u"ask:Y"_s << SaveAnswer::Yes;
-  QTest::newRow("N") << u"ask:N"_s << SaveAnswer::No;
-  QTest::newRow("Alt+Y") << u"ask:Alt+Y"_s << SaveAnswer::Yes;
-  QTest::newRow("Alt+N") << u"ask:Alt+N"_s << SaveAnswer::No;
-  QTest::newRow("Enter takes the default") << u"ask:Return"_s << SaveAnswer::Yes;
-  QTest::newRow("Esc") << u"ask:Esc"_s << SaveAnswer::Cancel;
-  QTest::newRow("close box") << u"ask:close"_s << SaveAnswer::Cancel;
-  QTest::newRow("click No") << u"ask:click:いいえ(&N)"_s << SaveAnswer::No;
-  QTest::newRow("click Cancel") << u"ask:click:キャンセル"_s << SaveAnswer::Cancel;
+// Asks the question a row names, "save" (the unsaved-changes question) or
+// "overwrite" (about the file /d/a.txt changed by another program), and
+// gives the answer as a word.
+QString ask(const QString& question, QWidget* parent) {
+  if (question == u"overwrite"_s)
+    return askToOverwriteChangedFile(parent, u"/d/a.txt"_s) ? u"Yes"_s : u"No"_s;
+  switch (askToSaveChanges(parent)) {
+  case SaveAnswer::Yes:
+    return u"Yes"_s;
+  case SaveAnswer::No:
+    return u"No"_s;
+  case SaveAnswer::Cancel:
+    break;
+  }
+  return u"Cancel"_s;
+}
+
+} // namespace
+
+void TestMessageBoxes::questionAnswers_data() {
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QString>("step");
+  QTest::addColumn<QString>("answer");
+
+  const struct {
+    const char* name;
+    QString step;
+    QString save;
+    QString overwrite;
+  } rows[] = {
+      {"Y", u"ask:Y"_s, u"Yes"_s, u"Yes"_s},
+      {"N", u"ask:N"_s, u"No"_s, u"No"_s},
+      {"Alt+Y", u"ask:Alt+Y"_s, u"Yes"_s, u"Yes"_s},
+      {"Alt+N", u"ask:Alt+N"_s, u"No"_s, u"No"_s},
+      {"Enter takes the default", u"ask:Return"_s, u"Yes"_s, u"No"_s},
+      {"Esc", u"ask:Esc"_s, u"Cancel"_s, u"No"_s},
+      {"close box", u"ask:close"_s, u"Cancel"_s, u"No"_s},
+      {"click Yes", u"ask:click:はい(&Y)"_s, u"Yes"_s, u"Yes"_s},
+      {"click No", u"ask:click:いいえ(&N)"_s, u"No"_s, u"No"_s},
+  };
+  for (const auto& row : rows) {
+    QTest::addRow("save: %s", row.name) << u"save"_s << row.step << row.save;
+    QTest::addRow("overwrite: %s", row.name) << u"overwrite"_s << row.step << row.overwrite;
+  }
+  QTest::newRow("save: click Cancel") << u"save"_s << u"ask:click:キャンセル"_s << u"Cancel"_s;
 }
 
 void TestMessageBoxes::questionAnswers() {
+  QFETCH(QString, question);
   QFETCH(QString, step);
-  QFETCH(SaveAnswer, answer);
+  QFETCH(QString, answer);
   QWidget parent;
   DialogScript script;
   script.add(step);
 
-  QCOMPARE(askToSaveChanges(&parent), answer);
+  QCOMPARE(ask(question, &parent), answer);
   QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
+void TestMessageBoxes::questionBox_data() {
+  QTest::addColumn<QString>("question");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("buttons"); // left to right
+  QTest::addColumn<QString>("focused");
+
+  QTest::newRow("unsaved changes") << u"save"_s << u"変更されています。保存しますか？"_s
+                                   << u"はい(&Y)|いいえ(&N)|キャンセル"_s << u"はい(&Y)"_s;
+  QTest::newRow("file changed by another program")
+      << u"overwrite"_s
+      << u"ファイル /d/a.txt は他のプログラムによって変更されています。上書きしますか？"_s
+      << u"はい(&Y)|いいえ(&N)"_s << u"いいえ(&N)"_s;
+}
+
 void TestMessageBoxes::questionBox() {
+  QFETCH(QString, question);
+  QFETCH(QString, text);
+  QFETCH(QString, buttons);
+  QFETCH(QString, focused);
   QWidget parent;
   DialogScript script;
-  QString icon, text, buttons, focused;
-  script.add(u"look, then Esc"_s, [&](QWidget* dialog) {
+  QString shownCaption, shownIcon, shownText, shownButtons, shownFocus;
+  script.add(u"look, then click the first button"_s, [&](QWidget* dialog) {
     auto* box = qobject_cast<QMessageBox*>(dialog);
     if (!box)
       return u"no message box"_s;
-    icon = box->icon() == QMessageBox::Question ? u"question"_s : u"other"_s;
-    text = box->text();
-    // Left to right, as shown.
+    shownCaption = box->windowTitle();
+    shownIcon = box->icon() == QMessageBox::Question ? u"question"_s : u"other"_s;
+    shownText = box->text();
     QList<QAbstractButton*> row = box->buttons();
     std::sort(row.begin(), row.end(), [](QAbstractButton* a, QAbstractButton* b) {
       return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
@@ -98,19 +150,20 @@ void TestMessageBoxes::questionBox() {
     QStringList names;
     for (QAbstractButton* button : row)
       names << button->text();
-    buttons = names.join(u'|');
+    shownButtons = names.join(u'|');
     if (auto* button = qobject_cast<QAbstractButton*>(box->focusWidget()))
-      focused = button->text();
-    QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+      shownFocus = button->text();
+    QTest::mouseClick(row.first(), Qt::LeftButton);
     return QString();
   });
 
-  QCOMPARE(askToSaveChanges(&parent), SaveAnswer::Cancel);
+  QCOMPARE(ask(question, &parent), u"Yes"_s);
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QCOMPARE(icon, u"question"_s);
-  QCOMPARE(text, u"変更されています。保存しますか？"_s);
-  QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)|キャンセル"_s);
-  QCOMPARE(focused, u"はい(&Y)"_s);
+  QCOMPARE(shownCaption, u"確認"_s);
+  QCOMPARE(shownIcon, u"question"_s);
+  QCOMPARE(shownText, text);
+  QCOMPARE(shownButtons, buttons);
+  QCOMPARE(shownFocus, focused);
 }
 
 void TestMessageBoxes::errorBox() {

@@ -2,27 +2,54 @@
 
 #include "format/cp932.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace qm {
 
-SaveAnswer askToSaveChanges(QWidget* parent) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"),
-                  QStringLiteral("変更されています。保存しますか？"), QMessageBox::NoButton,
+namespace {
+
+struct Choice {
+  QString text;
+  QMessageBox::ButtonRole role;
+};
+
+// Asks `question` in a modal box captioned "確認" with the question-mark
+// icon and the `choices` in a row, left to right. Returns the index of the
+// choice made; Esc and the close box make the `escape` one.
+int askQuestion(QWidget* parent, const QString& question, const QList<Choice>& choices, int initial,
+                int escape) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question, QMessageBox::NoButton,
                   parent);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
+  QList<QAbstractButton*> buttons;
+  for (const Choice& choice : choices)
+    buttons.append(box.addButton(choice.text, choice.role));
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons[initial]));
+  box.setEscapeButton(buttons[escape]);
   box.exec();
-  if (box.clickedButton() == yes)
-    return SaveAnswer::Yes;
-  if (box.clickedButton() == no)
-    return SaveAnswer::No;
-  return SaveAnswer::Cancel;
+  const int chosen = int(buttons.indexOf(box.clickedButton()));
+  return chosen < 0 ? escape : chosen;
+}
+
+const Choice kYes{QStringLiteral("はい(&Y)"), QMessageBox::YesRole};
+const Choice kNo{QStringLiteral("いいえ(&N)"), QMessageBox::NoRole};
+
+} // namespace
+
+SaveAnswer askToSaveChanges(QWidget* parent) {
+  const Choice cancel{QStringLiteral("キャンセル"), QMessageBox::RejectRole};
+  static constexpr SaveAnswer kAnswers[] = {SaveAnswer::Yes, SaveAnswer::No, SaveAnswer::Cancel};
+  return kAnswers[askQuestion(parent, QStringLiteral("変更されています。保存しますか？"),
+                              {kYes, kNo, cancel}, 0, 2)];
+}
+
+bool askToOverwriteChangedFile(QWidget* parent, const QString& path) {
+  const QString question =
+      QStringLiteral("ファイル %1 は他のプログラムによって変更されています。上書きしますか？")
+          .arg(path);
+  return askQuestion(parent, question, {kYes, kNo}, 1, 1) == 0;
 }
 
 void showError(QWidget* parent, const QString& message) {

@@ -13,6 +13,12 @@ enum class SaveAnswer { Yes, No, Cancel };
 // the close box answer Cancel.
 SaveAnswer askToSaveChanges(QWidget* parent);
 
+// Asks in a box of the same form whether to overwrite the file at `path`,
+// which another program changed: "ファイル %s は他のプログラムによって変更
+// されています。上書きしますか？", Yes and No, No the default. Esc and the
+// close box answer No. True for Yes.
+bool askToOverwriteChangedFile(QWidget* parent, const QString& path);
+
 // Shows a failure in a modal box with the application title as caption, a
 // stop icon and one OK button; the message gets its full stop by
 // withFullStop().

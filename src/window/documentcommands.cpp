@@ -130,9 +130,14 @@ bool TQuillmark::maybeSave() {
 // stays the file last opened.
 bool TQuillmark::save() {
   const QString path = documentPath();
-  if (m_fileOpened && isExistingFile(path))
-    return writeDocument(path);
-  return saveAs();
+  if (!m_fileOpened || !isExistingFile(path))
+    return saveAs();
+  // Another program's work on the file since it was opened or last saved
+  // here is not overwritten unasked; No stops the save as a cancelled Save As
+  // does.
+  if (qm::fileStamp(path) != m_documentStamp && !qm::askToOverwriteChangedFile(this, path))
+    return false;
+  return writeDocument(path);
 }
 
 bool TQuillmark::saveAs() {
@@ -159,6 +164,7 @@ bool TQuillmark::loadDocument(const QString& path) {
   // flag.
   if (!Memo1->holds(read.text))
     Memo1->loadText(read.text);
+  m_documentStamp = read.stamp;
   return true;
 }
 
@@ -170,14 +176,27 @@ bool TQuillmark::writeDocument(const QString& path) {
     qm::showError(this, unencodableMessage(path, text, encoded));
     return false;
   }
-  switch (qm::textfile::writeFile(path, encoded.bytes).error) {
+  // Written under any of its names, the document's own file is afterwards
+  // what this program wrote, and what Save compares with.
+  const bool documentFile =
+      m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
+  const qm::textfile::WriteResult written = qm::textfile::writeFile(path, encoded.bytes);
+  switch (written.error) {
   case Error::None:
+    if (documentFile)
+      m_documentStamp = written.stamp;
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));
     break;
   case Error::WriteFailed:
-    qm::showError(this, QStringLiteral("ストリームへの書き込みエラー"));
+    if (written.keptCopy.isEmpty())
+      qm::showError(this, QStringLiteral("ストリームへの書き込みエラー"));
+    else
+      qm::showError(
+          this,
+          QStringLiteral("ストリームへの書き込みエラー。ファイル %1 の元の内容は %2 にあります")
+              .arg(path, written.keptCopy));
     break;
   }
   return false;

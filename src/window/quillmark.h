@@ -220,5 +220,8 @@ private:
   // Save writes only to a file that Open loaded; until then the caption is
   // no file name, whatever files the current folder holds.
   bool m_fileOpened = false;
+  // The document's file as it was when it was opened or last saved here.
+  // Save As to another file leaves it as it is.
+  qm::FileStamp m_documentStamp;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
 };

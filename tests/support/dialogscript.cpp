@@ -102,8 +102,13 @@ void DialogScript::add(const QString& label, std::function<QString(QWidget*)> st
 DialogScript::Step DialogScript::parse(const QString& word) {
   const QString kind = word.section(QLatin1Char(':'), 0, 0);
   const QString answer = word.section(QLatin1Char(':'), 1);
-  if (kind == QLatin1String("ask"))
-    return {word, [answer](QWidget* d) { return answerQuestion(d, answer); }};
+  if (kind == QLatin1String("ask")) {
+    return {word, [this, answer](QWidget* d) {
+              if (auto* box = qobject_cast<QMessageBox*>(d))
+                m_questions.append(box->text());
+              return answerQuestion(d, answer);
+            }};
+  }
   if (kind == QLatin1String("open") || kind == QLatin1String("save")) {
     const char* name = kind == QLatin1String("open") ? "OpenDialog1" : "SaveDialog1";
     return {word,

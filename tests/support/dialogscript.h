@@ -42,6 +42,8 @@ public:
     int buttons; // how many
   };
   QList<Box> shownErrors() const { return m_errors; }
+  // The text of every question box an ask: step answered.
+  QStringList shownQuestions() const { return m_questions; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +61,7 @@ private:
   QList<Step> m_steps;
   QStringList m_problems;
   QList<Box> m_errors;
+  QStringList m_questions;
   QTimer m_timer;
   QPointer<QWidget> m_current;
   int m_pollsOnCurrent = 0;
