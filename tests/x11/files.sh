@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real program under a window manager, on files as other programs and
+# the system treat them, driven by X11 key events:
+# - another program writes the opened file: Ctrl+S asks whether to
+#   overwrite it; Enter answers No and the other program's bytes stay; Y
+#   overwrites them;
+# - the file size limit is lowered under the running program: Ctrl+S shows
+#   the error box instead of ending the program, the file stays as it was,
+#   and once the limit is lifted Ctrl+S saves the whole text.
+#
+# Before each key the text area is clicked, as a person would, and the
+# caret goes to the end of the text.
+#
+# Usage (under an X server, e.g. with_xvfb.sh): files.sh QUILLMARK OUTPUT_DIR
+set -euo pipefail
+
+app=$1
+out=$2
+work=$(mktemp -d)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+
+caption_is() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$1" ]; }
+# FILE holds exactly BYTES (with backslash escapes).
+file_holds() { [ -f "$1" ] && [ "$(od -An -c "$1")" = "$(printf '%b' "$2" | od -An -c)" ]; }
+
+# A popup of a closed dialog (the file-name completer) may still be up; a
+# click outside it closes it. Then a click into the text area and Ctrl+End
+# put the caret at the end of the text.
+click_text_area() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)=')"
+  if ! visible_windows_are 1; then
+    xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+    poll visible_windows_are 1 || fail "a popup stays up"
+  fi
+  xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+  poll focus_is "$main" || fail "the main window did not take the focus"
+  xdotool key ctrl+End
+}
+
+# Presses KEY in the main window, expects a box captioned CAPTION to take
+# the focus, and answers it with ANSWER.
+answer_box() { # key caption answer
+  click_text_area
+  xdotool key "$1"
+  poll focus_is_not "$main" || fail "no box after $1"
+  app_exited && fail "the program ended after $1"
+  local caption
+  caption=$(xdotool getwindowname "$(focused_window)")
+  [ "$caption" = "$2" ] || fail "after $1 came \"$caption\", not \"$2\""
+  xdotool key "$3"
+  poll visible_windows_are 1 || fail "\"$2\" did not close"
+}
+
+start_window_manager
+start_app
+
+doc=$work/doc.txt
+printf 'a\r\n' >"$doc"
+xdotool key ctrl+o
+poll focus_is_not "$main" || fail "the open dialog did not take the focus"
+xdotool key ctrl+a
+xdotool type --delay 10 "$doc"
+xdotool key Return
+poll caption_is "$doc" || fail "$doc was not opened"
+click_text_area
+type_text 'x'
+
+printf 'other' >"$doc"
+answer_box ctrl+s '確認' Return
+file_holds "$doc" 'other' || fail "No overwrote the other program's file"
+answer_box ctrl+s '確認' y
+poll file_holds "$doc" 'a\r\nx' || fail "Yes did not save: $(od -c "$doc")"
+
+# A text longer than the limit: the program must live through the failed
+# write and keep every character.
+prlimit --pid "$app_pid" --fsize=16: || fail "cannot lower the file size limit"
+long=$(printf 'y%.0s' {1..30})
+click_text_area
+type_text "$long"
+answer_box ctrl+s quillmark Return
+app_exited && fail "the program died at the file size limit"
+file_holds "$doc" 'a\r\nx' || fail "the failed save changed the file"
+prlimit --pid "$app_pid" --fsize=unlimited: || fail "cannot lift the file size limit"
+click_text_area
+xdotool key ctrl+s
+poll file_holds "$doc" "a\\r\\nx$long" || fail "the text did not survive"
+
+click_text_area
+exit_without_saving
+echo "passed"
