@@ -503,6 +503,10 @@ void TestTextFile::writeAsOrdinaryUser() {
   QVERIFY(base.isValid());
   // The user passes through the test's folder into folders of their own.
   QVERIFY(setMode(base.path(), 0755));
+  for (QDir up = QFileInfo(base.path()).dir(); !up.isRoot(); up.cdUp()) {
+    if (root && !QFileInfo(up.path()).permission(QFile::ExeOther))
+      QSKIP(qPrintable(u"another user cannot pass through the temporary folder "_s + up.path()));
+  }
   const QString folder = base.filePath(u"folder"_s);
   const QString stateHome = base.filePath(u"state"_s);
   const QString path = QDir(folder).filePath(u"doc.txt"_s);
