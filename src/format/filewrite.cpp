@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -182,42 +183,42 @@ bool takeIdentity(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Writes `bytes` to a new file beside `target`, which then takes its place.
-// With `old`, the file there now, the new one first takes its owner, group
-// and permissions. Nothing comes back when that cannot be done, or no file
-// can be made beside it: `old` is then to be written in place.
+// Writes `bytes` to a new file beside `target`, which then takes its place
+// (QSaveFile). With `old`, the file there now, the new one first takes its
+// owner, group and permissions. Nothing comes back when that cannot be done,
+// or no file can be made beside it: `old` is then to be written in place.
 std::optional<WriteResult> replaceByRename(const QString& target, const struct stat* old,
                                            QByteArrayView bytes) {
-  QString tempPath;
-  int error = 0;
-  // A new file's bytes are anyone's the umask lets see them once it is
-  // complete; one that takes another's place stays private until it has that
-  // file's permissions.
-  Descriptor temp = createUnique(target, QString(), old ? 0600 : 0666, &tempPath, &error);
-  if (!temp.valid()) {
+  // Until it is committed the temporary file is private to this process;
+  // an uncommitted one is removed when `file` goes.
+  QSaveFile file(target);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) {
     if (old)
       return std::nullopt;
-    return failure(Error::CannotCreate, error);
+    return failure(Error::CannotCreate, errno);
   }
-  const QByteArray tempName = native(tempPath);
-  if (old && !takeIdentity(temp.get(), *old)) {
-    ::unlink(tempName.constData());
+  if (old && !takeIdentity(file.handle(), *old))
     return std::nullopt;
+  // A short write may only show when the buffer is flushed, and commit()
+  // would then still put the cut-off file in place: check both.
+  errno = 0;
+  if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+    const int cause = errno;
+    file.cancelWriting();
+    return failure(Error::WriteFailed, cause);
   }
-  error = writeAll(temp.get(), bytes.data(), bytes.size(), 0);
-  if (!error)
-    error = syncContents(temp.get());
+  // The stamp of the file that takes the name: a rename keeps inode, size
+  // and last-write time.
   struct stat written {};
-  if (!error && ::fstat(temp.get(), &written) != 0)
-    error = errno;
-  if (!error)
-    error = temp.close();
-  if (!error && ::rename(tempName.constData(), native(target).constData()) != 0)
-    error = errno;
-  if (error) {
-    ::unlink(tempName.constData());
-    return failure(Error::WriteFailed, error);
+  if (::fstat(file.handle(), &written) != 0) {
+    const int cause = errno;
+    file.cancelWriting();
+    return failure(Error::WriteFailed, cause);
   }
+  errno = 0;
+  if (!file.commit())
+    return failure(Error::WriteFailed, errno);
   return success(written);
 }
 
