@@ -1,20 +1,28 @@
+#include "app/commandline.h"
 #include "platform/apptitle.h"
 #include "platform/translations.h"
 #include "window/quillmark.h"
 
 #include <csignal>
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
   // A write past the file size limit then fails with EFBIG, which Save
   // reports, instead of ending the program and every unsaved character.
   std::signal(SIGXFSZ, SIG_IGN);
+  qm::answerHelpAndVersion(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(qm::applicationTitle(QApplication::applicationFilePath()));
   QApplication::setWindowIcon(TQuillmark::icon());
   qm::installJapaneseTranslations(app);
+  const QString file = qm::fileToOpen(QApplication::arguments());
 
   TQuillmark window;
   window.show();
+  // Opened as Open opens a file, over the window: a failure shows Open's
+  // error box there, and the fresh window stays.
+  if (!file.isEmpty())
+    QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
   return app.exec();
 }

@@ -78,7 +78,18 @@ void TQuillmark::mnuOpen1Click() {
   QFileDialog* dialog = openDialog();
   if (dialog->exec() != QDialog::Accepted)
     return;
-  const QString path = dialog->selectedFiles().value(0);
+  openDocument(dialog->selectedFiles().value(0));
+}
+
+void TQuillmark::openFile(const QString& path) {
+  if (!maybeSave())
+    return;
+  openDocument(QFileInfo(path).absoluteFilePath());
+}
+
+// Everything Open does once it has the file's full path, whether the open
+// dialog, the command line or a drop named it.
+void TQuillmark::openDocument(const QString& path) {
   if (!loadDocument(path))
     return;
   setWindowTitle(path);
@@ -104,10 +115,6 @@ void TQuillmark::FormClose(QCloseEvent* event) {
   else
     event->ignore();
 }
-
-// The window takes no drops, so these never run.
-void TQuillmark::FormDragDrop() {}
-void TQuillmark::Memo1DragDrop() {}
 
 // Whether the command that asks may go on: yes when nothing is unsaved, when
 // the user lets the changes go, or when they were saved. The changes are

@@ -181,6 +181,12 @@ public:
   // The document path, which is the window caption.
   QString documentPath() const { return windowTitle(); }
 
+  // Open with the file already chosen, as when it is named on the command
+  // line or dropped on the window: the unsaved-changes question, then the
+  // load, with Open's messages and caption. A relative path is taken from
+  // the current folder.
+  void openFile(const QString& path);
+
   // Open refuses files larger than this many bytes.
   void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
@@ -208,6 +214,10 @@ private:
   bool maybeSave();
   bool save();
   bool saveAs();
+  // Open's work once the file is chosen, for the dialog, the command line
+  // and drops alike: the load (a failure is shown and changes nothing),
+  // then the file becomes the document.
+  void openDocument(const QString& path);
 
   // Commands shared by the handlers above.
   void wrapSelection(const QString& prefix, const QString& suffix);
