@@ -36,7 +36,7 @@ void WindowTest::designedWindow() {
     QVERIFY(!area->acceptDrops());
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
-  QVERIFY(!w.acceptDrops());
+  QVERIFY(w.acceptDrops()); // files only: the text areas take none
   QCOMPARE(w.Memo1->font().pixelSize(), 19);
   QCOMPARE(w.Memo2->font().pixelSize(), 13);
   QVERIFY(!w.windowIcon().isNull());

@@ -50,7 +50,8 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Quillmark"));
   setWindowTitle(QLatin1String(kInitialCaption));
   setWindowIcon(icon());
-  setAcceptDrops(false);
+  // Files dropped anywhere on it are opened (dropcommands.cpp).
+  setAcceptDrops(true);
 
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));

@@ -121,8 +121,6 @@ public:
   void mnuSave1Click();
   void mnuSaveAs1Click();
   void mnuClose1Click();
-  void FormDragDrop();
-  void Memo1DragDrop();
 
   // Plain editing (editcommands.cpp)
   void mnuUndoClick();
@@ -198,6 +196,9 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override; // dropcommands.cpp
+  void dragMoveEvent(QDragMoveEvent* event) override;   // dropcommands.cpp
+  void dropEvent(QDropEvent* event) override;           // dropcommands.cpp
 
 private:
   void createTextAreas();
@@ -207,6 +208,7 @@ private:
   qm::FontDialog* fontDialog(); // editcommands.cpp
 
   void FormClose(QCloseEvent* event);
+  void FormDragDrop(QDropEvent* event); // dropcommands.cpp
 
   // Document steps shared by the handlers, Open and Close. Each returns false
   // when it did not get done (cancelled, or failed and said so), which stops
