@@ -12,6 +12,8 @@ packages=(
   # test: a real X server, key events and screenshots, metadata validators,
   # fuzzing
   xvfb xauth xdotool x11-xserver-utils x11-utils openbox imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  # test: the file types a desktop opens with the installed program (gio)
+  libglib2.0-bin shared-mime-info
   # test: a second scalable family with a Bold Italic style, for the font
   # dialog test
   fonts-dejavu-extra

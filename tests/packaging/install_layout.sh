@@ -29,7 +29,7 @@ if [ ! -x "$prefix/bin/quillmark" ]; then
 fi
 # The menu entry starts the installed program by name and shows the
 # installed icon.
-grep -qx 'Exec=quillmark' "$prefix/share/applications/$id.desktop" || {
+grep -qx 'Exec=quillmark %f' "$prefix/share/applications/$id.desktop" || {
   echo "desktop entry does not run quillmark" >&2
   status=1
 }
