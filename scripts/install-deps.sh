@@ -9,9 +9,9 @@ packages=(
   # run: the X11 platform plugin, Qt's own Japanese translations and a
   # Japanese font
   qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
-  # test: a real X server, key events and screenshots, metadata validators,
-  # fuzzing
-  xvfb xauth xdotool x11-xserver-utils x11-utils openbox imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
+  # test: a real X server with a window manager, key events, the clipboard
+  # and screenshots, metadata validators, fuzzing
+  xvfb xauth xdotool x11-xserver-utils x11-utils openbox xclip imagemagick desktop-file-utils appstream clang libclang-rt-14-dev
   # test: the file types a desktop opens with the installed program (gio)
   libglib2.0-bin shared-mime-info
   # test: a second scalable family with a Bold Italic style, for the font

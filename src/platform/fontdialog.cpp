@@ -1,13 +1,18 @@
 #include "platform/fontdialog.h"
 
+#include "platform/modaldialog.h"
+
+#include <climits>
 #include <iterator>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 
 namespace qm {
@@ -65,6 +70,61 @@ FontDialog::FontDialog(const QFont& font, const QColor& color, QWidget* parent)
     m_colorBox->addItem(swatch(value), QString::fromUtf8(c.name), value);
   }
   addColorBox();
+
+  // Qt's dialog makes its three lists in this order: faces, styles, sizes.
+  const QList<QListView*> lists = findChildren<QListView*>(QString(), Qt::FindDirectChildrenOnly);
+  if (lists.size() == 3) {
+    m_faces = lists[0];
+    m_styles = lists[1];
+    // Connected after Qt's own handlers: runs once Qt has chosen a style.
+    connect(m_styles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FontDialog::styleShown);
+  }
+}
+
+void FontDialog::styleShown(const QModelIndex& style) {
+  if (!style.isValid() || m_choosingStyle)
+    return;
+  const QString face = m_faces->currentIndex().data().toString();
+  if (face == m_styleFace) {
+    // The user's own choice within the face.
+    noteWantedStyle(face, style.data().toString());
+    return;
+  }
+  m_styleFace = face;
+  const QFont shown = QFontDatabase::font(face, style.data().toString(), 12);
+  if (shown.weight() == m_wantedWeight && (shown.style() != QFont::StyleNormal) == m_wantedSlant)
+    return;
+  const QString closest = closestStyle(face);
+  const QModelIndexList found = m_styles->model()->match(
+      m_styles->model()->index(0, 0), Qt::DisplayRole, closest, 1, Qt::MatchExactly);
+  if (found.isEmpty())
+    return;
+  m_choosingStyle = true;
+  m_styles->setCurrentIndex(found.first());
+  m_choosingStyle = false;
+}
+
+void FontDialog::noteWantedStyle(const QString& family, const QString& style) {
+  const QFont font = QFontDatabase::font(family, style, 12);
+  m_wantedWeight = font.weight();
+  m_wantedSlant = font.style() != QFont::StyleNormal;
+}
+
+QString FontDialog::closestStyle(const QString& family) const {
+  QString closest;
+  int closestDistance = INT_MAX;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const QFont font = QFontDatabase::font(family, style, 12);
+    const bool slant = font.style() != QFont::StyleNormal;
+    const int distance = (slant != m_wantedSlant ? 1'000'000 : 0) +
+                         qAbs(font.weight() - m_wantedWeight) * 100 + int(style.size());
+    if (distance < closestDistance) {
+      closest = style;
+      closestDistance = distance;
+    }
+  }
+  return closest;
 }
 
 void FontDialog::addColorBox() {
@@ -112,9 +172,12 @@ bool FontDialog::execute() {
   // that this system lacks.
   QFont shown = m_font;
   shown.setFamilies({QFontInfo(m_font).family()});
+  m_wantedWeight = m_font.bold() ? QFont::Bold : QFont::Normal;
+  m_wantedSlant = m_font.italic();
+  m_styleFace.clear();
   setCurrentFont(shown);
   selectColor(m_color);
-  if (exec() != Accepted)
+  if (execModal(this) != Accepted)
     return false;
   m_font = keptFrom(selectedFont());
   m_color = shownColor();

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QFontDialog>
 
+class QAbstractItemView;
 class QComboBox;
+class QModelIndex;
 
 namespace qm {
 
@@ -15,6 +17,13 @@ namespace qm {
 //
 // Sizes are chosen in points but kept in pixels, as the text areas' fonts
 // are given, so that confirming a font unchanged gives back the same height.
+//
+// A face chosen in the list keeps the weight and slant of the style shown
+// before, whatever the new face calls that style: Qt's dialog looks for the
+// old style's name only, and where the face has no such name (DejaVu Sans
+// Mono has "Book", not "Regular") it takes the first style listed, which may
+// be "Oblique". Among styles alike the one with the plainest name wins
+// ("Book" over "Condensed").
 class FontDialog : public QFontDialog {
   Q_OBJECT
 public:
@@ -36,10 +45,23 @@ private:
   void selectColor(const QColor& color);
   QColor shownColor() const;
   QFont keptFrom(const QFont& chosen) const;
+  void styleShown(const QModelIndex& style);
+  void noteWantedStyle(const QString& family, const QString& style);
+  QString closestStyle(const QString& family) const;
 
   QFont m_font;
   QColor m_color;
   QComboBox* m_colorBox;
+
+  // Qt's face and style lists, and the weight and slant the style list
+  // should keep across a change of face. m_styleFace is the face the style
+  // list last showed.
+  QAbstractItemView* m_faces = nullptr;
+  QAbstractItemView* m_styles = nullptr;
+  QString m_styleFace;
+  int m_wantedWeight = QFont::Normal;
+  bool m_wantedSlant = false;
+  bool m_choosingStyle = false;
 };
 
 } // namespace qm

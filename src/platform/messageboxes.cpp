@@ -1,13 +1,43 @@
 #include "platform/messageboxes.h"
 
 #include "format/cp932.h"
+#include "platform/modaldialog.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QMessageBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 
 namespace qm {
+
+void MessageBox::showEvent(QShowEvent* event) {
+  // The box knows its size only once QMessageBox has laid it out here, and
+  // QDialog has just placed it over its parent; it is not on screen yet.
+  QMessageBox::showEvent(event);
+  if (event->spontaneous())
+    return;
+  const QWidget* active = QApplication::activeWindow();
+  const QWidget* anchor = active && active != this && active->isVisible() ? active
+                          : parentWidget()               ? parentWidget()->window()
+                                                         : nullptr;
+  QScreen* screen = anchor ? anchor->screen() : this->screen();
+  if (!screen)
+    return;
+  // The frame the window manager will put around the box is not known yet;
+  // the anchor window's frame stands in for it. Placed before the box is on
+  // screen, the box's position is that of its inside.
+  QSize frame;
+  QPoint inside;
+  if (anchor) {
+    frame = anchor->frameGeometry().size() - anchor->size();
+    inside = anchor->geometry().topLeft() - anchor->frameGeometry().topLeft();
+  }
+  const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size() + frame,
+                                          screen->availableGeometry());
+  move(outer.topLeft() + inside);
+}
 
 namespace {
 
@@ -21,14 +51,14 @@ struct Choice {
 // choice made; Esc and the close box make the `escape` one.
 int askQuestion(QWidget* parent, const QString& question, const QList<Choice>& choices, int initial,
                 int escape) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), question, QMessageBox::NoButton,
-                  parent);
+  MessageBox box(QMessageBox::Question, QStringLiteral("確認"), question, QMessageBox::NoButton,
+                 parent);
   QList<QAbstractButton*> buttons;
   for (const Choice& choice : choices)
     buttons.append(box.addButton(choice.text, choice.role));
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons[initial]));
   box.setEscapeButton(buttons[escape]);
-  box.exec();
+  execModal(&box);
   const int chosen = int(buttons.indexOf(box.clickedButton()));
   return chosen < 0 ? escape : chosen;
 }
@@ -53,9 +83,9 @@ bool askToOverwriteChangedFile(QWidget* parent, const QString& path) {
 }
 
 void showError(QWidget* parent, const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), withFullStop(message),
-                  QMessageBox::Ok, parent);
-  box.exec();
+  MessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), withFullStop(message),
+                 QMessageBox::Ok, parent);
+  execModal(&box);
 }
 
 QString withFullStop(const QString& message) {

@@ -1,16 +1,31 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
 
 namespace qm {
 
+// The program's message boxes: a QMessageBox that shows itself centred on
+// the screen, on the monitor of the active window (else its parent's), as
+// the program's questions and error boxes are placed. Run one through
+// execModal() (platform/modaldialog.h), which gives the keyboard back to
+// the window afterwards.
+class MessageBox : public QMessageBox {
+  Q_OBJECT
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+};
+
 enum class SaveAnswer { Yes, No, Cancel };
 
 // Asks "変更されています。保存しますか？" in a modal box captioned "確認":
 // Yes (the default), No and Cancel; Y and N press their buttons, Esc and
-// the close box answer Cancel.
+// the close box answer Cancel. Centred on the screen.
 SaveAnswer askToSaveChanges(QWidget* parent);
 
 // Asks in a box of the same form whether to overwrite the file at `path`,
@@ -21,7 +36,7 @@ bool askToOverwriteChangedFile(QWidget* parent, const QString& path);
 
 // Shows a failure in a modal box with the application title as caption, a
 // stop icon and one OK button; the message gets its full stop by
-// withFullStop().
+// withFullStop(). Centred on the screen.
 void showError(QWidget* parent, const QString& message);
 
 // `message` with "." appended, unless it is empty or already ends in a full

@@ -2,7 +2,9 @@
 
 #include "format/textfile.h"
 #include "format/textfileformat.h"
+#include "platform/filedialog.h"
 #include "platform/messageboxes.h"
+#include "platform/modaldialog.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
@@ -14,10 +16,8 @@
 namespace {
 
 QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QStringList& filters) {
-  auto* dialog = new QFileDialog(parent);
+  auto* dialog = new qm::FileDialog(parent);
   dialog->setObjectName(QLatin1String(name));
-  // Qt's own dialog, the same on every desktop (and one a test can answer).
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setNameFilters(filters);
   dialog->selectNameFilter(filters.first());
   dialog->selectFile(QStringLiteral("*.txt"));
@@ -76,7 +76,7 @@ void TQuillmark::mnuOpen1Click() {
   if (!maybeSave())
     return;
   QFileDialog* dialog = openDialog();
-  if (dialog->exec() != QDialog::Accepted)
+  if (qm::execModal(dialog) != QDialog::Accepted)
     return;
   openDocument(dialog->selectedFiles().value(0));
 }
@@ -149,7 +149,7 @@ bool TQuillmark::save() {
 
 bool TQuillmark::saveAs() {
   QFileDialog* dialog = saveDialog();
-  if (dialog->exec() != QDialog::Accepted)
+  if (qm::execModal(dialog) != QDialog::Accepted)
     return false;
   return writeDocument(dialog->selectedFiles().value(0));
 }

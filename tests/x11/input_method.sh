@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Composes Japanese in the main text area through a real input method, as a
-# person does: Ctrl+Space switches fcitx5 (Anthy engine, reached through
+# Composes Japanese in the main text area through a real input method, under
+# a window manager, as a person does: Ctrl+Space switches fcitx5 (Anthy engine, reached through
 # Qt's fcitx5 module) on, "nihongo" is typed as romaji, Space converts, Enter
 # commits. The saved file must hold 日本語 in code page 932.
 #
@@ -54,6 +54,7 @@ poll fcitx_is_up || fail "fcitx5 did not start: $(tail -n 5 "$work/fcitx5.log")"
 # typed there: a typed "/" opens the dialog's completion list, which takes
 # the focus for a moment while the input method still has keys under way.
 cd "$work"
+start_window_manager
 start_app
 poll input_method_is 1 || fail "the text area did not connect to the input method"
 

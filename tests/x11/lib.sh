@@ -1,6 +1,9 @@
-# Shared by the X11 sessions: starting the real program, waiting for its
-# windows, saving through the save dialog and closing without saving, all by
-# X11 key events. Every wait is a bounded poll.
+# Shared by the X11 sessions: a window manager, starting the real program,
+# waiting for its windows and dialogs, typing into them, reading back through
+# the clipboard, saving through the save dialog and closing without saving,
+# all by X11 key events. The keyboard focus is never moved by hand once the
+# program runs: the window manager and the program give it where it goes.
+# Every wait is a bounded poll.
 #
 # The including script sets: app (the program), out (where failure.png goes),
 # work (a temporary directory, removed on exit).
@@ -54,6 +57,8 @@ poll() {
 }
 
 focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
+focused_title() { xdotool getwindowname "$(focused_window)" 2>/dev/null || true; }
+focused_title_is() { [ "$(focused_title)" = "$1" ]; }
 focus_is() { [ "$(focused_window)" = "$1" ]; }
 focus_is_not() {
   local f
@@ -66,6 +71,8 @@ file_has_size() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
 app_exited() { process_ended "$app_pid"; }
 
 # Types TEXT, which may hold any characters; a newline is the Return key.
+# DELAY: milliseconds between keys (20 unless given; a person types a file
+# name at about 100).
 # Left to itself, xdotool binds a character missing from the keyboard map to
 # a spare key for just that key press and unbinds it at once, and a program
 # that reads the map only after that loses the character. So each such
@@ -74,7 +81,7 @@ app_exited() { process_ended "$app_pid"; }
 declare -A bound_keys=()
 spare_keys=()
 type_text() {
-  local text=$1 i c code next
+  local text=$1 delay=${2:-20} i c code next
   local -a bindings=()
   if ((${#spare_keys[@]} == 0)); then
     mapfile -t spare_keys < <(xmodmap -pke | awk 'NF == 3 || $2 >= 150 { print $2 }')
@@ -97,7 +104,7 @@ type_text() {
   mapfile -t lines <<<"$text"
   for ((i = 0; i < ${#lines[@]}; i++)); do
     ((i == 0)) || xdotool key Return
-    [ -z "${lines[i]}" ] || xdotool type --delay 20 "${lines[i]}"
+    [ -z "${lines[i]}" ] || xdotool type --delay "$delay" "${lines[i]}"
   done
 }
 
@@ -111,31 +118,73 @@ start_window_manager() {
   poll window_manager_running || fail "the window manager did not start: $(cat "$work/openbox.log")"
 }
 
-# Starts the program and gives its window the keyboard focus; sets main.
+# Starts the program (with ARGUMENTS, if any) and waits until its window
+# appears and the window manager gives it the keyboard focus; sets main.
 start_app() {
-  "$app" &
+  "$app" "$@" &
   app_pid=$!
   main=$(timeout 20 xdotool search --sync --onlyvisible --name '^WIKIPEDIA The Free Encyclopedia$' |
     head -n 1) || fail "the main window did not appear"
-  timeout 10 xdotool windowfocus --sync "$main" || fail "the main window did not take the focus"
+  poll focus_is "$main" || fail "the main window did not get the focus"
+}
+
+# Waits until a dialog or box captioned TITLE has the keyboard focus; sets
+# dialog to its window.
+wait_for_dialog() { # title
+  poll focused_title_is "$1" || fail "no dialog \"$1\" took the focus (focus: \"$(focused_title)\")"
+  dialog=$(focused_window)
+}
+
+# Waits until the main window has the keyboard focus back and no other
+# window of the program (a dialog, a popup left over) is on screen.
+wait_for_main() {
+  poll focus_is "$main" || fail "the main window did not get the focus back (focus: \"$(focused_title)\")"
+  poll visible_windows_are 1 || fail "a window of the program is still on screen"
+}
+
+# The text on the clipboard, as the program put it there.
+clipboard_text() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
+
+# The outer rectangle of WINDOW, its window manager's frame included, as
+# "x y width height".
+frame_of() { # window
+  local x y w h left right top bottom
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "x=" $NF }
+    /Absolute upper-left Y/ { print "y=" $NF } /Width:/ { print "w=" $NF } /Height:/ { print "h=" $NF }')"
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# Whether WINDOW, frame included, sits in the middle of the screen, give or
+# take three pixels (the program knows the frame of a new window only from
+# its main window's).
+centred_on_screen() { # window
+  local fx fy fw fh sw sh
+  read -r fx fy fw fh < <(frame_of "$1")
+  read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+  local dx=$((2 * fx + fw - sw)) dy=$((2 * fy + fh - sh))
+  ((dx >= -6 && dx <= 6 && dy >= -6 && dy <= 6))
+}
+
+# Types NAME into the file-name box of the file dialog that has the focus,
+# over what it holds, at a person's speed, and presses Return.
+choose_file() { # name
+  xdotool key ctrl+a
+  type_text "$1" 100
+  xdotool key Return
 }
 
 # Save As by Shift+Ctrl+S, typing NAME (a full path, or one relative to the
 # folder the dialog shows first) into the dialog's file-name box; waits until
-# PATH has as many bytes as EXPECTED_FILE.
+# PATH has as many bytes as EXPECTED_FILE and the main window has the focus
+# back.
 save_as() { # name path expected_file
   xdotool key shift+ctrl+s
-  poll focus_is_not "$main" || fail "the save dialog did not take the focus"
-  echo "save dialog: $(xdotool getwindowname "$(focused_window)")"
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$1"
-  xdotool key Return
+  wait_for_dialog "名前を付けて保存"
+  choose_file "$1"
   poll file_has_size "$2" "$(stat -c %s "$3")" || fail "nothing saved to $2"
-  # With no window manager nobody hands the focus back to the main window
-  # when the dialog goes; the person clicks into it.
-  poll visible_windows_are 1 || fail "the save dialog did not close"
-  timeout 10 xdotool windowfocus --sync "$main" ||
-    fail "the main window did not take the focus back"
+  wait_for_main
 }
 
 # File, Exit, answering No to the unsaved-changes question; the program must
@@ -144,8 +193,7 @@ exit_without_saving() {
   xdotool key alt+f
   poll visible_windows_are 2 || fail "the File menu did not open"
   xdotool key x
-  poll focus_is_not "$main" || fail "no unsaved-changes question"
-  echo "question: $(xdotool getwindowname "$(focused_window)")"
+  wait_for_dialog "確認"
   xdotool key n
   poll app_exited || fail "the program did not exit"
   local status=0

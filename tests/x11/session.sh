@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Drives the real program in a real X server, with real key events, the way a
-# person would: types a word, makes it bold and a level-2 heading by
-# shortcut, saves it through the save dialog and compares the saved bytes;
-# types Japanese, saves and compares again; takes a screenshot with text in
-# all three areas and a menu open; exits without saving.
+# Drives the real program in a real X server under a window manager, with
+# real key events, the way a person would: types a word, makes it bold and a
+# level-2 heading by shortcut, saves it through the save dialog and compares
+# the saved bytes; types Japanese, saves and compares again; takes a
+# screenshot with text in all three areas and a menu open; exits without
+# saving.
 #
 # Usage (under an X server, e.g. with_xvfb.sh): session.sh QUILLMARK OUTPUT_DIR
 # OUTPUT_DIR receives screenshot.png, and failure.png when a step fails.
@@ -15,6 +16,7 @@ work=$(mktemp -d)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
+start_window_manager
 start_app
 
 # Bold, then a level-2 heading around the bold word. Ctrl+A selects
