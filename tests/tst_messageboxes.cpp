@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,8 @@ private Q_SLOTS:
   void questionBox_data();
   void questionBox();
   void errorBox();
+  void centredOnTheScreen_data();
+  void centredOnTheScreen();
 };
 
 void TestMessageBoxes::fullStop_data() {
@@ -179,6 +183,44 @@ void TestMessageBoxes::errorBox() {
   QCOMPARE(box.text, u"ファイル /x は開けません."_s);
   QCOMPARE(box.icon, int(QMessageBox::Critical));
   QCOMPARE(box.buttons, 1);
+}
+
+// Both boxes sit in the middle of the screen of the active window, not over
+// their parent.
+void TestMessageBoxes::centredOnTheScreen_data() {
+  QTest::addColumn<bool>("question");
+  QTest::newRow("question") << true;
+  QTest::newRow("error box") << false;
+}
+
+void TestMessageBoxes::centredOnTheScreen() {
+  QFETCH(bool, question);
+  QWidget parent;
+  parent.setGeometry(10, 10, 200, 100);
+  parent.show();
+  QApplication::setActiveWindow(&parent);
+  QVERIFY(QTest::qWaitForWindowActive(&parent));
+
+  DialogScript script;
+  QRect shown;
+  script.add(u"look, then Esc"_s, [&](QWidget* box) {
+    shown = box->geometry();
+    QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+    return QString();
+  });
+  if (question)
+    askToSaveChanges(&parent);
+  else
+    showError(&parent, u"ファイル /x は開けません"_s);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QVERIFY(shown.isValid());
+  // Give or take the rounding of an odd size.
+  const QPoint off = shown.center() - parent.screen()->availableGeometry().center();
+  QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+           qPrintable(u"%1 off the middle by %2,%3"_s.arg(question ? u"question"_s : u"error box"_s)
+                          .arg(off.x())
+                          .arg(off.y())));
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -69,6 +70,8 @@ private Q_SLOTS:
   void wordWrapOffScrollsSideways();
   void fontConfirmed();
   void fontCancelled();
+  void fontFaceKeepsTheStyle_data();
+  void fontFaceKeepsTheStyle();
 
 private:
   bool openFontDialog(const std::function<void(qm::FontDialog*)>& answer);
@@ -442,6 +445,69 @@ void TestPlainEditing::fontCancelled() {
   QVERIFY(!w->Memo1->font().bold());
   QVERIFY(!w->Memo1->font().italic());
   QCOMPARE(textColorOf(w->Memo1), color);
+}
+
+// A face chosen alone in the list, by typing its name there, keeps the
+// weight and slant of the style shown before, whatever the face calls it.
+void TestPlainEditing::fontFaceKeepsTheStyle_data() {
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<bool>("italic");
+  QTest::addColumn<QString>("typed"); // into the face list
+  QTest::addColumn<int>("downs");     // then Down to the next face, then Return
+  QTest::addColumn<QString>("face");
+
+  // Its upright style is "Book", listed after "Oblique".
+  QTest::newRow("upright, to a face with no Regular")
+      << false << false << "DejaVu Sans Mono" << 0 << "DejaVu Sans Mono";
+  // Listed first: "Condensed Italic".
+  QTest::newRow("upright, to a face listing an italic first")
+      << false << false << "DejaVu Serif" << 0 << "DejaVu Serif";
+  QTest::newRow("upright, through two faces")
+      << false << false << "DejaVu Sans Mono" << 1 << "DejaVu Serif";
+  QTest::newRow("bold italic, to a face whose slant is Oblique")
+      << true << true << "DejaVu Sans Mono" << 0 << "DejaVu Sans Mono";
+  QTest::newRow("bold, to a face with no Regular")
+      << true << false << "DejaVu Sans Mono" << 0 << "DejaVu Sans Mono";
+}
+
+void TestPlainEditing::fontFaceKeepsTheStyle() {
+  QFETCH(bool, bold);
+  QFETCH(bool, italic);
+  QFETCH(QString, typed);
+  QFETCH(int, downs);
+  QFETCH(QString, face);
+  QVERIFY2(QFontDatabase::families().contains(face), qPrintable(face + QStringLiteral(" is needed")));
+
+  if (bold || italic) {
+    // First a face that has the style.
+    QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
+      QFont styled(QStringLiteral("DejaVu Serif"), dialog->currentFont().pointSize());
+      styled.setBold(bold);
+      styled.setItalic(italic);
+      dialog->setCurrentFont(styled);
+      clickOk(dialog);
+    }));
+    QCOMPARE(w->Memo1->font().bold(), bold);
+    QCOMPARE(w->Memo1->font().italic(), italic);
+  }
+
+  QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
+    // Alt+F moves to the face list (the dialog keeps the focus where it
+    // was last time).
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QWidget* faces = dialog->focusWidget();
+    QVERIFY(qobject_cast<QAbstractItemView*>(faces));
+    QTest::keyClicks(faces, typed);
+    for (int i = 0; i < downs; ++i)
+      QTest::keyClick(faces, Qt::Key_Down);
+    QTest::keyClick(faces, Qt::Key_Return);
+  }));
+
+  const QFont font = w->Memo1->font();
+  QCOMPARE(QFontInfo(font).family(), face);
+  QCOMPARE(font.bold(), bold);
+  QCOMPARE(font.italic(), italic);
 }
 
 // Ctrl+Alt+F, then `answer` on the font dialog that comes up.

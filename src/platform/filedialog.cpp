@@ -22,8 +22,7 @@ FileDialog::FileDialog(QWidget* parent) : QFileDialog(parent) {
 }
 
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_completions || event->type() != QEvent::KeyPress ||
-      !m_completions->isVisible())
+  if (watched != m_completions || event->type() != QEvent::KeyPress || !m_completions->isVisible())
     return QFileDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)

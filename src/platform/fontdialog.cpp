@@ -82,6 +82,13 @@ FontDialog::FontDialog(const QFont& font, const QColor& color, QWidget* parent)
   }
 }
 
+void FontDialog::setCurrentFont(const QFont& font) {
+  m_wantedWeight = font.weight();
+  m_wantedSlant = font.style() != QFont::StyleNormal;
+  m_styleFace.clear();
+  QFontDialog::setCurrentFont(font);
+}
+
 void FontDialog::styleShown(const QModelIndex& style) {
   if (!style.isValid() || m_choosingStyle)
     return;
@@ -172,9 +179,6 @@ bool FontDialog::execute() {
   // that this system lacks.
   QFont shown = m_font;
   shown.setFamilies({QFontInfo(m_font).family()});
-  m_wantedWeight = m_font.bold() ? QFont::Bold : QFont::Normal;
-  m_wantedSlant = m_font.italic();
-  m_styleFace.clear();
   setCurrentFont(shown);
   selectColor(m_color);
   if (execModal(this) != Accepted)

@@ -34,6 +34,10 @@ public:
   // strikeout and colour, and returns true; on cancel keeps what it had.
   bool execute();
 
+  // Shows `font` as the dialog's choice, as QFontDialog's does; its weight
+  // and slant become the style a face chosen afterwards keeps.
+  void setCurrentFont(const QFont& font);
+
   QFont keptFont() const { return m_font; }
   QColor keptColor() const { return m_color; }
 

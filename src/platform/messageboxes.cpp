@@ -25,18 +25,20 @@ void MessageBox::showEvent(QShowEvent* event) {
   QScreen* screen = anchor ? anchor->screen() : this->screen();
   if (!screen)
     return;
-  // The frame the window manager will put around the box is not known yet;
-  // the anchor window's frame stands in for it. Placed before the box is on
-  // screen, the box's position is that of its inside.
+  // The frame the window manager will put around the box may not be known
+  // yet (on X11 it is not until the box is on screen); the anchor window's
+  // frame stands in for it. move() places the frame as far as Qt knows it,
+  // which until then is the inside of the box.
   QSize frame;
   QPoint inside;
   if (anchor) {
     frame = anchor->frameGeometry().size() - anchor->size();
     inside = anchor->geometry().topLeft() - anchor->frameGeometry().topLeft();
   }
+  const QPoint known = geometry().topLeft() - frameGeometry().topLeft();
   const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size() + frame,
                                           screen->availableGeometry());
-  move(outer.topLeft() + inside);
+  move(outer.topLeft() + inside - known);
 }
 
 namespace {
