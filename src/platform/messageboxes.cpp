@@ -18,10 +18,9 @@ void MessageBox::showEvent(QShowEvent* event) {
   QMessageBox::showEvent(event);
   if (event->spontaneous())
     return;
-  const QWidget* active = QApplication::activeWindow();
-  const QWidget* anchor = active && active != this && active->isVisible() ? active
-                          : parentWidget()               ? parentWidget()->window()
-                                                         : nullptr;
+  const QWidget* anchor = QApplication::activeWindow();
+  if (!anchor || anchor == this || !anchor->isVisible())
+    anchor = parentWidget() ? parentWidget()->window() : nullptr;
   QScreen* screen = anchor ? anchor->screen() : this->screen();
   if (!screen)
     return;

@@ -46,10 +46,15 @@ fail() {
   exit 1
 }
 
-# Runs a condition up to 100 times, a tenth of a second apart.
-poll() {
-  local i
-  for ((i = 0; i < 100; i++)); do
+# Runs a condition every tenth of a second until it holds, for up to 30
+# seconds: generous, as other work may load the machine.
+poll() { poll_for 30 "$@"; }
+
+# The same for up to SECONDS.
+poll_for() { # seconds condition...
+  local i tries=$(($1 * 10))
+  shift
+  for ((i = 0; i < tries; i++)); do
     "$@" && return 0
     sleep 0.1
   done
@@ -120,11 +125,18 @@ start_window_manager() {
 
 # Starts the program (with ARGUMENTS, if any) and waits until its window
 # appears and the window manager gives it the keyboard focus; sets main.
+# (xdotool search gives up on the whole search when any window it looks at
+# goes away meanwhile, which the window manager's and the input method's own
+# windows do; so each look is repeated.)
+main_window_shown() {
+  main=$(xdotool search --onlyvisible --name '^WIKIPEDIA The Free Encyclopedia$' 2>/dev/null |
+    head -n 1)
+  [ -n "$main" ]
+}
 start_app() {
   "$app" "$@" &
   app_pid=$!
-  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^WIKIPEDIA The Free Encyclopedia$' |
-    head -n 1) || fail "the main window did not appear"
+  poll_for 60 main_window_shown || fail "the main window did not appear"
   poll focus_is "$main" || fail "the main window did not get the focus"
 }
 
