@@ -60,6 +60,7 @@ private Q_SLOTS:
   void replaceAllIsOneUndoableStep_data();
   void replaceAllIsOneUndoableStep();
   void replaceReplacesTheMatchAndFindsTheNext();
+  void replacementNamingAMissingGroupChangesNothing();
 };
 
 void FindTest::keysReachTheSearchFromEveryArea_data() {
@@ -349,6 +350,22 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   QVERIFY(w.Memo1->isModified());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.Memo1->text(), QString("a a a"));
+}
+
+void FindTest::replacementNamingAMissingGroupChangesNothing() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("ab ab", 0, 0);
+  startSearch(shown, "(a)b");
+  pressAccessKey(shown, Qt::Key_R);
+  QTRY_VERIFY(findDialog(w)->regex());
+  shown.key(Qt::Key_H, Qt::ControlModifier);
+  shown.type("\\2");
+  pressAccessKey(shown, Qt::Key_A);
+  QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
+               qPrintable(findDialog(w)->note()));
+  QCOMPARE(w.Memo1->text(), QString("ab ab"));
+  QVERIFY(!w.Memo1->isModified());
 }
 
 QTEST_MAIN(FindTest)

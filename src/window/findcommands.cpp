@@ -103,15 +103,9 @@ void FindCommands::open(bool replaceBox) {
   FindDialog* dialog = makeDialog();
   if (!dialog->isActiveWindow()) {
     const QString selected = m_document->selectedText();
-    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n'))) {
-      std::unique_ptr<search::Searcher> current;
-      if (hasQuery())
-        current = std::make_unique<search::Searcher>(
-            dialog->findText(),
-            search::Options{dialog->caseSensitive(), dialog->ignoreWidth(), dialog->regex()});
-      if (!current || selectedMatch(*current).outcome != search::Outcome::Found)
-        dialog->setFindText(selected);
-    }
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
+        (!hasQuery() || selectedMatch(dialogSearcher()).outcome != search::Outcome::Found))
+      dialog->setFindText(selected);
   }
   if (opening) {
     m_found = false;
@@ -141,15 +135,35 @@ bool FindCommands::hasQuery() const {
   return m_dialog && !m_dialog->findText().isEmpty();
 }
 
-std::unique_ptr<search::Searcher> FindCommands::usableSearcher() {
-  auto searcher = std::make_unique<search::Searcher>(
+search::Searcher FindCommands::dialogSearcher() const {
+  return search::Searcher(
       m_dialog->findText(),
       search::Options{m_dialog->caseSensitive(), m_dialog->ignoreWidth(), m_dialog->regex()});
-  if (!searcher->error().isEmpty()) {
-    note(searcher->error());
-    return nullptr;
+}
+
+std::optional<search::Searcher> FindCommands::usableSearcher() {
+  search::Searcher searcher = dialogSearcher();
+  if (!searcher.error().isEmpty()) {
+    note(searcher.error());
+    return std::nullopt;
   }
   return searcher;
+}
+
+std::optional<FindCommands::Replacing> FindCommands::replacing() {
+  if (!hasQuery()) {
+    openReplace();
+    return std::nullopt;
+  }
+  std::optional<search::Searcher> searcher = usableSearcher();
+  if (!searcher)
+    return std::nullopt;
+  search::Replacement replacement(m_dialog->replaceText(), searcher->options().regex);
+  if (replacement.highestGroup() > searcher->captureCount()) {
+    note(s("置換後の文字列の \\%1 に当たるグループがありません。").arg(replacement.highestGroup()));
+    return std::nullopt;
+  }
+  return Replacing{std::move(*searcher), std::move(replacement)};
 }
 
 const search::Haystack& FindCommands::haystack() {
@@ -182,7 +196,7 @@ void FindCommands::find(bool forward) {
     openFind();
     return;
   }
-  const std::unique_ptr<search::Searcher> searcher = usableSearcher();
+  const std::optional<search::Searcher> searcher = usableSearcher();
   if (!searcher)
     return;
   BusyCursor busy;
@@ -242,21 +256,12 @@ void FindCommands::note(const QString& text) {
 // The selection, when it is a match, gives way to its replacement; then the
 // next match is found.
 void FindCommands::replace() {
-  if (!hasQuery()) {
-    openReplace();
+  const std::optional<Replacing> job = replacing();
+  if (!job)
     return;
-  }
-  const std::unique_ptr<search::Searcher> searcher = usableSearcher();
-  if (!searcher)
-    return;
-  const search::Replacement replacement(m_dialog->replaceText(), searcher->options().regex);
-  if (replacement.highestGroup() > searcher->captureCount()) {
-    note(s("置換後の文字列の \\%1 に当たるグループがありません。").arg(replacement.highestGroup()));
-    return;
-  }
-  const search::Result current = selectedMatch(*searcher);
+  const search::Result current = selectedMatch(job->searcher);
   if (current.outcome == search::Outcome::Found) {
-    const QString text = replacement.expand(current.match, haystack().text());
+    const QString text = job->replacement.expand(current.match, haystack().text());
     m_document->applyEdits({{current.match.from(), current.match.to(), text}});
     const qsizetype end = current.match.from() + text.size();
     m_document->selectRange(end, end);
@@ -266,21 +271,12 @@ void FindCommands::replace() {
 
 // Every match at once, as one change that one undo takes back.
 void FindCommands::replaceAll() {
-  if (!hasQuery()) {
-    openReplace();
+  const std::optional<Replacing> job = replacing();
+  if (!job)
     return;
-  }
-  const std::unique_ptr<search::Searcher> searcher = usableSearcher();
-  if (!searcher)
-    return;
-  const search::Replacement replacement(m_dialog->replaceText(), searcher->options().regex);
-  if (replacement.highestGroup() > searcher->captureCount()) {
-    note(s("置換後の文字列の \\%1 に当たるグループがありません。").arg(replacement.highestGroup()));
-    return;
-  }
   BusyCursor busy;
   const search::Haystack& text = haystack();
-  const search::AllResult all = searcher->findAll(text, QDeadlineTimer(kSearchBudgetMs));
+  const search::AllResult all = job->searcher.findAll(text, QDeadlineTimer(kSearchBudgetMs));
   if (all.outcome != search::Outcome::Found) {
     show({all.outcome, {}}, QString());
     return;
@@ -288,7 +284,7 @@ void FindCommands::replaceAll() {
   std::vector<TextArea::Edit> edits;
   edits.reserve(all.matches.size());
   for (const search::Match& m : all.matches)
-    edits.push_back({m.from(), m.to(), replacement.expand(m, text.text())});
+    edits.push_back({m.from(), m.to(), job->replacement.expand(m, text.text())});
   m_document->applyEdits(edits);
   note(s("%1 件置換しました。").arg(edits.size()));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "search/replacement.h"
+#include "search/searcher.h"
 #include "window/finddialog.h"
 
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +17,6 @@ namespace qm {
 class TextArea;
 namespace search {
 class Haystack;
-class Searcher;
 struct Result;
 } // namespace search
 
@@ -43,8 +45,16 @@ private:
   FindDialog* makeDialog();
   void open(bool replaceBox);
   bool hasQuery() const;
-  // The searcher for what the dialog holds, or none after saying why.
-  std::unique_ptr<search::Searcher> usableSearcher();
+  struct Replacing {
+    search::Searcher searcher;
+    search::Replacement replacement;
+  };
+  // What the dialog holds, to search with.
+  search::Searcher dialogSearcher() const;
+  // The same, when it can search; otherwise nothing, after saying why.
+  std::optional<search::Searcher> usableSearcher();
+  // What replacing needs, or nothing after saying why.
+  std::optional<Replacing> replacing();
   const search::Haystack& haystack();
   // The match that is the selection of Memo1, if it is one.
   search::Result selectedMatch(const search::Searcher& searcher);
