@@ -38,6 +38,7 @@ void require(bool ok, const char* what);
 // The scenario groups, each adding its rows to the report.
 void runFileScenarios(const Context& context);
 void runCommandScenarios(const Context& context);
+void runFindScenarios(const Context& context);
 void runTypingScenarios(const Context& context);
 void runProcessScenarios(const Context& context);
 

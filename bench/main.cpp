@@ -1,7 +1,7 @@
 // quillmark_bench: times the editor's real paths against the bare parts
 // they are made of, in the same run, and prints one table.
 //
-//   quillmark_bench [--quick] [--only files|commands|typing|process]...
+//   quillmark_bench [--quick] [--only files|commands|find|typing|process]...
 //
 // --quick takes at most three runs a scenario, for a look rather than
 // figures. The program runs itself with --child for the scenarios that
@@ -49,8 +49,9 @@ int main(int argc, char* argv[]) {
     } else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size()) {
       only.append(arguments[++i]);
     } else {
-      std::fprintf(stderr,
-                   "usage: quillmark_bench [--quick] [--only files|commands|typing|process]...\n");
+      std::fprintf(
+          stderr,
+          "usage: quillmark_bench [--quick] [--only files|commands|find|typing|process]...\n");
       return 2;
     }
   }
@@ -72,6 +73,8 @@ int main(int argc, char* argv[]) {
     bench::runFileScenarios(context);
   if (wanted("commands"))
     bench::runCommandScenarios(context);
+  if (wanted("find"))
+    bench::runFindScenarios(context);
   if (wanted("typing"))
     bench::runTypingScenarios(context);
   if (wanted("process"))

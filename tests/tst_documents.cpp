@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -92,21 +91,6 @@ QStringList filesWith(const QStringList& changes = {}) {
   QStringList sorted = entries.values();
   std::sort(sorted.begin(), sorted.end());
   return sorted;
-}
-
-// Types as a person does: ASCII by keys, anything else through the input
-// method.
-void typeText(QWidget* area, const QString& text) {
-  bool ascii = true;
-  for (QChar c : text)
-    ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(area, text);
-    return;
-  }
-  QInputMethodEvent commit;
-  commit.setCommitString(text);
-  QApplication::sendEvent(area, &commit);
 }
 
 } // namespace
@@ -193,7 +177,7 @@ void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString&
     if (QApplication::activeWindow() != &window)
       QVERIFY(qmtest::showActive(&window));
     if (trigger.startsWith(u"type:"_s)) {
-      typeText(window.Memo1, trigger.mid(5));
+      qmtest::typeText(window.Memo1, trigger.mid(5));
     } else if (trigger.startsWith(u"limit:"_s)) {
       window.setFileSizeLimit(trigger.mid(6).toLongLong());
     } else if (trigger.startsWith(u"remove:"_s)) {

@@ -24,12 +24,7 @@ TextArea::TextArea(QWidget* parent)
     : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
   setTabChangesFocus(true);
   setBackgroundVisible(false);
-  // The selection stays when the focus leaves, but is shown only while the
-  // area has the focus.
-  QPalette colours = palette();
-  colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Base));
-  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Text));
-  setPalette(colours);
+  setSelectionAlwaysShown(false);
   // Undoing back to the loaded text must not make the text count as unchanged.
   connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
     if (!modified && !m_loading)
@@ -110,6 +105,36 @@ void TextArea::loadText(const QString& text) {
   m_loading = false;
 }
 
+// Text indices are document positions: every block holds one line.
+TextArea::Range TextArea::selectedRange() const {
+  const QTextCursor cursor = textCursor();
+  return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void TextArea::selectRange(qsizetype from, qsizetype to) {
+  const int end = document()->characterCount() - 1;
+  QTextCursor cursor(document());
+  cursor.setPosition(qBound(0, int(from), end));
+  cursor.setPosition(qBound(0, int(to), end), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void TextArea::applyEdits(const std::vector<Edit>& edits) {
+  if (edits.empty())
+    return;
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  // From the last to the first, so that the ranges still to come keep
+  // their places.
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    cursor.setPosition(int(edit->from));
+    cursor.setPosition(int(edit->to), QTextCursor::KeepAnchor);
+    cursor.insertText(edit->text, QTextCharFormat());
+  }
+  cursor.endEditBlock();
+}
+
 bool TextArea::isModified() const {
   return document()->isModified();
 }
@@ -129,6 +154,19 @@ void TextArea::dropUndo() {
   const bool modified = isModified();
   document()->clearUndoRedoStacks();
   document()->setModified(modified);
+}
+
+// The area paints its selection in the inactive colours while it has no
+// focus; by default those are the colours of unselected text, so that the
+// selection stays but is shown only while the area has the focus.
+void TextArea::setSelectionAlwaysShown(bool shown) {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                   colours.color(QPalette::Active, shown ? QPalette::Highlight : QPalette::Base));
+  colours.setColor(
+      QPalette::Inactive, QPalette::HighlightedText,
+      colours.color(QPalette::Active, shown ? QPalette::HighlightedText : QPalette::Text));
+  setPalette(colours);
 }
 
 void TextArea::setContextMenu(QMenu* menu) {

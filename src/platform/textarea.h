@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <vector>
 
 class QMenu;
 
@@ -44,6 +45,29 @@ public:
   // nothing to undo, not modified.
   void loadText(const QString& text);
 
+  // Ranges in text indices, into text(): the selection, selecting, and
+  // replacing pieces of the text.
+  struct Range {
+    qsizetype from = 0;
+    qsizetype to = 0;
+  };
+  struct Edit {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QString text;
+  };
+  // The selection's start and end.
+  Range selectedRange() const;
+  // Selects [from, to), the caret at `to`, and scrolls it into view.
+  void selectRange(qsizetype from, qsizetype to);
+  // Puts each edit's text in place of its range, as one change that one
+  // undo takes back whole; the area counts as modified. The edits are in
+  // ascending order and do not overlap. The characters between them are
+  // left alone, with whatever they carry; the inserted text takes on
+  // nothing from its neighbours. The caret and selection move with the
+  // text around them.
+  void applyEdits(const std::vector<Edit>& edits);
+
   // Set by every change of the text, cleared only by loadText(); undoing back
   // to the loaded text does not clear it.
   bool isModified() const;
@@ -53,6 +77,10 @@ public:
   // the caret goes to the start with nothing selected and the undo step is
   // lost.
   void setWordWrap(bool on);
+
+  // Shows the selection even while the area has no focus (while a search
+  // dialog has it, say), or hides it then again.
+  void setSelectionAlwaysShown(bool shown);
 
   // Shows `menu` on a context-menu request instead of the standard menu: at
   // the pointer for the mouse, at the area's top-left corner for the keyboard.

@@ -3,6 +3,7 @@
 #include "platform/datesep.h"
 #include "platform/inputmethod.h"
 #include "platform/textarea.h"
+#include "window/findcommands.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -59,6 +60,7 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
 
   createTextAreas();
   createMenus();
+  m_findCommands = new qm::FindCommands(this);
 
   m_dateSeparator = qm::dateSeparator(QLocale::system());
 

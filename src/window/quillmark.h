@@ -12,6 +12,7 @@ class QMenuBar;
 namespace qm {
 class TextArea;
 class FontDialog;
+class FindCommands;
 } // namespace qm
 
 // The editor's one window: the document in Memo1 between two holding areas,
@@ -173,6 +174,9 @@ public:
   void mnuPaste3Click();
   void mnuExShow3Click();
 
+  // Find and replace in Memo1, reached by keys no menu item owns.
+  qm::FindCommands* findCommands() const { return m_findCommands; }
+
   // The window's and the application's icon.
   static QIcon icon();
 
@@ -228,6 +232,7 @@ private:
   void copyToArea(qm::TextArea* area);
   void pasteFromArea(qm::TextArea* area);
 
+  qm::FindCommands* m_findCommands = nullptr;
   QChar m_dateSeparator;
   // Save writes only to a file that Open loaded; until then the caption is
   // no file name, whatever files the current folder holds.

@@ -17,15 +17,30 @@ bool isCtrlKeypadDigit(const QKeyEvent* key) {
 } // namespace
 
 ShortcutRouter::ShortcutRouter(const QList<QAction*>& items, QObject* parent) : QObject(parent) {
-  for (const QAction* item : items) {
+  addItems(items);
+}
+
+void ShortcutRouter::addItems(const QList<QAction*>& items) {
+  for (QAction* item : items) {
     const QKeySequence shortcut = item->shortcut();
-    if (!shortcut.isEmpty())
-      m_owned.insert(shortcut[0]);
+    if (shortcut.isEmpty())
+      continue;
+    m_items.append(item);
+    m_owned.insert(shortcut[0]);
   }
 }
 
 void ShortcutRouter::watch(QWidget* widget) {
   widget->installEventFilter(this);
+}
+
+// An action's window shortcut runs in every window one of its widgets is
+// in, so the dialog takes the items as its own actions as well.
+void ShortcutRouter::extendTo(QWidget* window) {
+  window->addActions(m_items);
+  watch(window);
+  for (QWidget* child : window->findChildren<QWidget*>())
+    watch(child);
 }
 
 bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {

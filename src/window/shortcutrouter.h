@@ -20,6 +20,10 @@ namespace qm {
 // focused area. Qt would also take Ctrl with a keypad digit for Ctrl with the
 // main-row digit; only the main row gives the heading shortcuts, and Ctrl
 // with a keypad digit types nothing.
+//
+// A modeless dialog of the window's (find and replace) does not take these
+// keys either: extendTo() makes every item's shortcut run there too, and
+// routes the keys of its fields the same way.
 class ShortcutRouter : public QObject {
   Q_OBJECT
 public:
@@ -28,11 +32,18 @@ public:
   // Routes the keys that reach `widget` (a text area, or the window itself
   // when no text area has the focus).
   void watch(QWidget* widget);
+  // Items that are no menu's but whose keys win over a text field all the
+  // same, in every window the router is extended to.
+  void addItems(const QList<QAction*>& items);
+  // Makes the items' shortcuts run while `window` (a modeless dialog) is
+  // the active window, and routes the keys of every widget in it.
+  void extendTo(QWidget* window);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QList<QAction*> m_items;
   QSet<QKeyCombination> m_owned;
 };
 

@@ -15,7 +15,7 @@ struct ShownWindow {
   }
 
   // Types into the focused widget.
-  void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+  void type(const QString& text) { qmtest::typeText(QApplication::focusWidget(), text); }
   void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { qmtest::press(key, mods); }
 
   // Loads `text` into Memo1 and selects [from, from + length) in characters.

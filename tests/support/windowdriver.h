@@ -7,6 +7,7 @@
 #include <memory>
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,21 @@ inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* target = QApplication::focusWidget();
   QVERIFY(target);
   QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Types as a person does: ASCII by keys, anything else as an input method
+// commits it.
+inline void typeText(QWidget* widget, const QString& text) {
+  bool ascii = true;
+  for (QChar c : text)
+    ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(widget, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(widget, &commit);
 }
 
 // Presses a key that opens a modal dialog and runs `answer` on the dialog

@@ -1,0 +1,372 @@
+// Find and replace as a person uses it: the keys that open the dialog and
+// search from every area, the dialog's buttons by their access keys, and
+// what searching and replacing do to Memo1.
+
+#include "support/bytes.h"
+#include "support/shownwindow.h"
+#include "window/finddialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+namespace {
+
+qm::FindDialog* findDialog(TQuillmark& window) {
+  return window.findChild<qm::FindDialog*>(QStringLiteral("FindDialog1"));
+}
+
+QString focusedName() {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w->objectName() : QString();
+}
+
+// Ctrl+F from Memo1 and `text` typed into the search box.
+void startSearch(ShownWindow& shown, const QString& text) {
+  shown.key(Qt::Key_F, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), QStringLiteral("findText"));
+  shown.type(text);
+}
+
+// Presses an access key of the dialog; buttons and boxes act on it after a
+// short animation.
+void pressAccessKey(ShownWindow& shown, Qt::Key key) {
+  shown.key(key, Qt::AltModifier);
+}
+
+qm::TextArea::Range selection(const TQuillmark& window) {
+  return window.Memo1->selectedRange();
+}
+
+} // namespace
+
+class FindTest : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void keysReachTheSearchFromEveryArea_data();
+  void keysReachTheSearchFromEveryArea();
+  void menuKeysKeepTheirCommandsInTheDialog_data();
+  void menuKeysKeepTheirCommandsInTheDialog();
+  void findSelectsCountingBytesAndWrapsOnce();
+  void closingGoesBackToTheMatch();
+  void selectionSeedsTheSearch_data();
+  void selectionSeedsTheSearch();
+  void notesInTheDialog_data();
+  void notesInTheDialog();
+  void onlyTheDocumentIsSearched();
+  void replaceAllIsOneUndoableStep_data();
+  void replaceAllIsOneUndoableStep();
+  void replaceReplacesTheMatchAndFindsTheNext();
+  void replacementNamingAMissingGroupChangesNothing();
+};
+
+void FindTest::keysReachTheSearchFromEveryArea_data() {
+  QTest::addColumn<QString>("area");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  for (const char* area : {"Memo1", "Memo2", "Memo3"}) {
+    const QString a = QLatin1String(area);
+    QTest::addRow("Ctrl+F in %s", area) << a << int(Qt::Key_F) << int(Qt::ControlModifier);
+    QTest::addRow("Ctrl+H in %s", area) << a << int(Qt::Key_H) << int(Qt::ControlModifier);
+    QTest::addRow("F3 in %s", area) << a << int(Qt::Key_F3) << int(Qt::NoModifier);
+    QTest::addRow("Shift+F3 in %s", area) << a << int(Qt::Key_F3) << int(Qt::ShiftModifier);
+  }
+}
+
+// Ctrl+F and Ctrl+H open the dialog in their boxes; F3 and Shift+F3 search
+// Memo1 with what the dialog was last given, the dialog closed.
+void FindTest::keysReachTheSearchFromEveryArea() {
+  QFETCH(QString, area);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("two one two one two", 8, 0);
+  const bool searching = key == Qt::Key_F3;
+  if (searching) {
+    startSearch(shown, "two");
+    shown.key(Qt::Key_Escape);
+    QTRY_VERIFY(!findDialog(w)->isVisible());
+    QVERIFY(qmtest::showActive(&w));
+  }
+  auto* target = w.findChild<qm::TextArea*>(area);
+  target->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), target);
+  shown.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  if (!searching) {
+    QTRY_VERIFY(findDialog(w) && findDialog(w)->isActiveWindow());
+    QTRY_COMPARE(focusedName(),
+                 key == Qt::Key_F ? QStringLiteral("findText") : QStringLiteral("replaceText"));
+    QCOMPARE(w.Memo2->text(), QString());
+    return;
+  }
+  const bool forward = modifiers == Qt::NoModifier;
+  QCOMPARE(selection(w).from, forward ? 8 : 0);
+  QCOMPARE(selection(w).to, forward ? 11 : 3);
+  QCOMPARE(QApplication::focusWidget(), target);
+  QCOMPARE(w.Memo1->text(), QString("two one two one two"));
+}
+
+void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
+  QTest::addColumn<QString>("item");
+  TQuillmark window;
+  for (QAction* menu : window.MainMenu1->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (!item->shortcut().isEmpty())
+        QTest::newRow(qPrintable(item->shortcut().toString())) << item->objectName();
+    }
+  }
+}
+
+// Every menu item's key runs the item with the focus in the dialog's search
+// box, and the box does not take the key for itself (no paste, no select
+// all, no undo of its own).
+void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
+  QFETCH(QString, item);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("word", 0, 4);
+  startSearch(shown, "abc");
+  auto* action = w.findChild<QAction*>(item);
+  QVERIFY(action);
+  QSignalSpy triggered(action, &QAction::triggered);
+  // Commands that ask something are answered no, cancel or close.
+  QTimer closer;
+  connect(&closer, &QTimer::timeout, [] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      modal->reject();
+  });
+  closer.start(20);
+  const QKeyCombination key = action->shortcut()[0];
+  auto* box = findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"));
+  QTest::keyClick(box, key.key(), key.keyboardModifiers());
+  QTRY_COMPARE(triggered.count(), 1);
+  QCOMPARE(box->text(), QString("abc"));
+}
+
+void FindTest::findSelectsCountingBytesAndWrapsOnce() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("猫と犬と猫", 0, 0);
+  startSearch(shown, "猫");
+  qm::FindDialog* dialog = findDialog(w);
+  shown.key(Qt::Key_Return);
+  QCOMPARE(w.Memo1->selectionStart(), 0);
+  QCOMPARE(w.Memo1->selectionLength(), 2);
+  shown.key(Qt::Key_Return);
+  QCOMPARE(w.Memo1->selectionStart(), 8);
+  QCOMPARE(w.Memo1->selectionLength(), 2);
+  QCOMPARE(dialog->note(), QString());
+  shown.key(Qt::Key_F3);
+  QCOMPARE(w.Memo1->selectionStart(), 0);
+  QVERIFY2(dialog->note().contains(QStringLiteral("先頭から")), qPrintable(dialog->note()));
+  shown.key(Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(w.Memo1->selectionStart(), 8);
+  QVERIFY2(dialog->note().contains(QStringLiteral("末尾から")), qPrintable(dialog->note()));
+  QCOMPARE(w.Memo1->text(), QString("猫と犬と猫"));
+  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(focusedName(), QStringLiteral("findText"));
+}
+
+// What a person does under a window manager: find, close, type over the
+// match.
+void FindTest::closingGoesBackToTheMatch() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("[[東京]] は首都", 0, 0);
+  startSearch(shown, "東京");
+  shown.key(Qt::Key_Return);
+  shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
+  shown.type("大阪");
+  QCOMPARE(w.Memo1->text(), QString("[[大阪]] は首都"));
+}
+
+void FindTest::selectionSeedsTheSearch_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("one line") << 0 << 3 << "abc";
+  QTest::newRow("two lines") << 2 << 3 << "";
+  QTest::newRow("nothing selected") << 1 << 0 << "";
+}
+
+void FindTest::selectionSeedsTheSearch() {
+  QFETCH(int, from);
+  QFETCH(int, length);
+  QFETCH(QString, expected);
+  ShownWindow shown;
+  shown.setText("abc\ndef", from, length);
+  shown.key(Qt::Key_F, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), QStringLiteral("findText"));
+  QCOMPARE(findDialog(shown.window)->findText(), expected);
+  // Typing replaces what the box was given.
+  shown.type("x");
+  QCOMPARE(findDialog(shown.window)->findText(), QString("x"));
+}
+
+void FindTest::notesInTheDialog_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<bool>("regex");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("not found") << "abc"
+                             << "xyz" << false << "「xyz」は見つかりませんでした。";
+  QTest::newRow("invalid regular expression") << "abc"
+                                              << "(ab" << true << "正規表現が正しくありません";
+  QTest::newRow("runaway regular expression") << QString(28, 'a') + "!"
+                                              << "(.*a){25}" << true << "時間がかかりすぎる";
+}
+
+// Nothing is selected or changed; the dialog says why, without a sound.
+void FindTest::notesInTheDialog() {
+  QFETCH(QString, text);
+  QFETCH(QString, pattern);
+  QFETCH(bool, regex);
+  QFETCH(QString, note);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText(text, 1, 0);
+  startSearch(shown, pattern);
+  if (regex) {
+    pressAccessKey(shown, Qt::Key_R);
+    QTRY_VERIFY(findDialog(w)->regex());
+  }
+  shown.key(Qt::Key_F3);
+  QVERIFY2(findDialog(w)->note().contains(note), qPrintable(findDialog(w)->note()));
+  QCOMPARE(selection(w).from, 1);
+  QCOMPARE(selection(w).to, 1);
+  QCOMPARE(w.Memo1->text(), text);
+}
+
+void FindTest::onlyTheDocumentIsSearched() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("document", 0, 0);
+  w.Memo2->setPlainText("needle");
+  w.Memo3->setPlainText("needle");
+  startSearch(shown, "needle");
+  shown.key(Qt::Key_Return);
+  QVERIFY(findDialog(w)->note().contains(QStringLiteral("見つかりませんでした")));
+  QCOMPARE(w.Memo2->textCursor().hasSelection(), false);
+  QCOMPARE(w.Memo3->textCursor().hasSelection(), false);
+}
+
+void FindTest::replaceAllIsOneUndoableStep_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<QString>("replacement");
+  QTest::addColumn<QString>("options"); // access keys of the options to check
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("plain") << "[[東京]] と [[東京]]"
+                         << "東京"
+                         << "大阪"
+                         << ""
+                         << "[[大阪]] と [[大阪]]"
+                         << "2 件置換しました。";
+  QTest::newRow("replacement holds the search text") << "a-a-a"
+                                                     << "a"
+                                                     << "aa"
+                                                     << ""
+                                                     << "aa-aa-aa"
+                                                     << "3 件置換しました。";
+  QTest::newRow("regular expression with a group") << "[[東京]]\n[[大阪]]"
+                                                   << "\\[\\[(.+?)\\]\\]"
+                                                   << "'''\\1'''"
+                                                   << "R"
+                                                   << "'''東京'''\n'''大阪'''"
+                                                   << "2 件置換しました。";
+  QTest::newRow("widths set aside") << "ｶﾞｲﾄﾞ ガイド"
+                                    << "ガイド"
+                                    << "案内"
+                                    << "W"
+                                    << "案内 案内"
+                                    << "2 件置換しました。";
+  QTest::newRow("case kept") << "Wiki wiki"
+                             << "wiki"
+                             << "x"
+                             << "C"
+                             << "Wiki x"
+                             << "1 件置換しました。";
+  QTest::newRow("raw bytes stay") << "a" + esc(0x82) + "b"
+                                  << "."
+                                  << "-"
+                                  << "R"
+                                  << "-" + esc(0x82) + "-"
+                                  << "2 件置換しました。";
+}
+
+void FindTest::replaceAllIsOneUndoableStep() {
+  QFETCH(QString, text);
+  QFETCH(QString, pattern);
+  QFETCH(QString, replacement);
+  QFETCH(QString, options);
+  QFETCH(QString, expected);
+  QFETCH(QString, note);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText(text, 0, 0);
+  startSearch(shown, pattern);
+  for (const QChar option : options) {
+    auto* box = findDialog(w)->findChildren<QCheckBox*>().at(QStringLiteral("CWR").indexOf(option));
+    pressAccessKey(shown, Qt::Key(option.unicode()));
+    QTRY_VERIFY(box->isChecked());
+  }
+  shown.key(Qt::Key_H, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
+  shown.type(replacement);
+  pressAccessKey(shown, Qt::Key_A);
+  QTRY_COMPARE(w.Memo1->text(), expected);
+  QCOMPARE(findDialog(w)->note(), note);
+  QVERIFY(w.Memo1->isModified());
+  // One Ctrl+Z, from the dialog, takes it all back; the text still counts
+  // as changed, as after any undo.
+  shown.key(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.Memo1->text(), text);
+  QVERIFY(w.Memo1->isModified());
+}
+
+void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("a a a", 0, 0);
+  startSearch(shown, "a");
+  shown.key(Qt::Key_H, Qt::ControlModifier);
+  shown.type("bb");
+  // Nothing selected yet: the first press only finds.
+  pressAccessKey(shown, Qt::Key_E);
+  QTRY_COMPARE(selection(w).to, 1);
+  QCOMPARE(w.Memo1->text(), QString("a a a"));
+  QVERIFY(!w.Memo1->isModified());
+  pressAccessKey(shown, Qt::Key_E);
+  QTRY_COMPARE(w.Memo1->text(), QString("bb a a"));
+  QCOMPARE(selection(w).from, 3);
+  QCOMPARE(selection(w).to, 4);
+  QVERIFY(w.Memo1->isModified());
+  shown.key(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.Memo1->text(), QString("a a a"));
+}
+
+void FindTest::replacementNamingAMissingGroupChangesNothing() {
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("ab ab", 0, 0);
+  startSearch(shown, "(a)b");
+  pressAccessKey(shown, Qt::Key_R);
+  QTRY_VERIFY(findDialog(w)->regex());
+  shown.key(Qt::Key_H, Qt::ControlModifier);
+  shown.type("\\2");
+  pressAccessKey(shown, Qt::Key_A);
+  QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
+               qPrintable(findDialog(w)->note()));
+  QCOMPARE(w.Memo1->text(), QString("ab ab"));
+  QVERIFY(!w.Memo1->isModified());
+}
+
+QTEST_MAIN(FindTest)
+#include "tst_find.moc"
