@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -118,6 +119,9 @@ private Q_SLOTS:
   void reload_data();
   void reload();
   void fileDialogs();
+  void longOpen_data();
+  void longOpen();
+  void longSave();
 
 private:
   static void addFlowColumns();
@@ -649,6 +653,81 @@ void TestDocuments::fileDialogs() {
   QCOMPARE(seen[3].filter, saveTypes.last());
   QCOMPARE(seen[3].chosen, e);
   QCOMPARE(window.windowTitle(), d);
+}
+
+// An Open long enough for the progress dialog (made to show at once here),
+// cancelled from it or left to finish. Cancelling leaves the document just
+// as it was: text, caption, caret and selection, undo step, modified flag.
+void TestDocuments::longOpen_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<bool>("loaded");
+
+  QTest::newRow("Esc cancels") << u"progress:Esc"_s << false;
+  QTest::newRow("the Cancel button cancels") << u"progress:click"_s << false;
+  QTest::newRow("left alone, the file opens") << u"progress:wait"_s << true;
+}
+
+namespace {
+
+// Some megabytes of lines "日本語の記事 [[link]]": loading them takes long
+// enough everywhere for the progress dialog to be answered before the end.
+const QByteArray kBigLine = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x8B\x4C\x8E\x96 [[link]]\r\n";
+constexpr int kBigLines = 4 * 1024 * 1024 / 22;
+
+} // namespace
+
+void TestDocuments::longOpen() {
+  QFETCH(QString, answer);
+  QFETCH(bool, loaded);
+  QVERIFY(put(path(u"big.txt"_s), kBigLine.repeated(kBigLines)));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  run(window, script, u"Ctrl+O open:a.txt; type:x; Shift+Right"_s);
+  QVERIFY(window.Memo1->document()->isUndoAvailable());
+
+  window.setBusyDelays({0, 0});
+  run(window, script, u"Ctrl+O ask:N open:big.txt "_s + answer);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(script.shownProgress(),
+           QStringList{u"ファイル %1 を開いています"_s.arg(path(u"big.txt"_s))});
+  QVERIFY(!QApplication::overrideCursor());
+  QVERIFY(!window.findChild<QProgressDialog*>());
+  if (loaded) {
+    QCOMPARE(window.windowTitle(), path(u"big.txt"_s));
+    QCOMPARE(window.Memo1->text(), u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
+    QVERIFY(!window.Memo1->isModified());
+    return;
+  }
+  QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
+  QCOMPARE(window.Memo1->text(), u"xa\n"_s);
+  QCOMPARE(window.Memo1->textCursor().anchor(), 1);
+  QCOMPARE(window.Memo1->textCursor().position(), 2);
+  QVERIFY(window.Memo1->isModified());
+  QVERIFY(window.Memo1->document()->isUndoAvailable());
+}
+
+// A long Save shows its progress too (made to show at once here), and
+// writes every byte.
+void TestDocuments::longSave() {
+  const QByteArray big = kBigLine.repeated(kBigLines);
+  QVERIFY(put(path(u"big.txt"_s), big));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  run(window, script, u"Ctrl+O open:big.txt; type:x"_s);
+  window.setBusyDelays({0, 0});
+  run(window, script, u"Ctrl+S progress:wait"_s);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(script.shownProgress(),
+           QStringList{u"ファイル %1 に保存しています"_s.arg(path(u"big.txt"_s))});
+  QVERIFY(!QApplication::overrideCursor());
+  QVERIFY(!window.findChild<QProgressDialog*>());
+  QFile saved(path(u"big.txt"_s));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QVERIFY(saved.readAll() == "x" + big);
 }
 
 QTEST_MAIN(TestDocuments)

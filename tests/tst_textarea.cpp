@@ -5,6 +5,7 @@
 #include "platform/textarea.h"
 
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
   void replacementIsNotUndoable();
   void undoKeepsTheModifiedFlag();
   void loadTextResets();
+  void stoppedLoadLeavesEverything_data();
+  void stoppedLoadLeavesEverything();
 };
 
 void TextAreaTest::byteLengths_data() {
@@ -204,6 +207,71 @@ void TextAreaTest::loadTextResets() {
   QCOMPARE(area.textCursor().position(), 0);
   QVERIFY(!area.isModified());
   QVERIFY(!area.document()->isUndoAvailable());
+}
+
+// A load stopped at any point leaves the area as it was before: the same
+// document with its text, caret and selection, scrolling, undo step and
+// modified flag. Done to the end it reports every character.
+void TextAreaTest::stoppedLoadLeavesEverything_data() {
+  // The report that says stop, out of every report a whole load gives: 1
+  // for the first, 2 for one in the middle, 3 for the last; 0 for none.
+  QTest::addColumn<int>("stop");
+  QTest::newRow("stopped at the first piece") << 1;
+  QTest::newRow("stopped at a middle piece") << 2;
+  QTest::newRow("stopped at the last piece") << 3;
+  QTest::newRow("left to finish") << 0;
+}
+
+void TextAreaTest::stoppedLoadLeavesEverything() {
+  QFETCH(int, stop);
+  const QString text = QString("日本語\nab").repeated(200000);
+  int reports = 0;
+  qm::TextArea().loadText(text, [&](qint64, qint64) { return ++reports > 0; });
+  QVERIFY(reports >= 3);
+  const int stopAt = stop == 0 ? 0 : stop == 1 ? 1 : stop == 2 ? reports / 2 : reports;
+
+  qm::TextArea area;
+  area.resize(300, 200);
+  area.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&area));
+  const QString before = QString("行\n").repeated(300);
+  area.loadText(before);
+  select(area, 400, 410);
+  QTest::keyClicks(&area, "typed");
+  area.verticalScrollBar()->setValue(100);
+  const QTextDocument* document = area.document();
+  const QTextCursor cursor = area.textCursor();
+  const int scrolled = area.verticalScrollBar()->value();
+
+  QList<qint64> done;
+  const bool loaded = area.loadText(text, [&](qint64 n, qint64 total) {
+    if (total != text.size())
+      return false;
+    done.append(n);
+    return done.size() != stopAt;
+  });
+
+  QCOMPARE(loaded, stopAt == 0);
+  if (loaded) {
+    QCOMPARE(done.size(), reports);
+    QCOMPARE(done.last(), text.size());
+    QCOMPARE(area.text(), text);
+    QCOMPARE(area.textLength(), bytesOf(text));
+    QCOMPARE(area.textCursor().position(), 0);
+    QVERIFY(!area.isModified());
+    QVERIFY(!area.document()->isUndoAvailable());
+    return;
+  }
+  QCOMPARE(done.size(), stopAt);
+  QCOMPARE(area.document(), document);
+  const QString typed = before.left(400) + "typed" + before.mid(410);
+  QCOMPARE(area.text(), typed);
+  QCOMPARE(area.textLength(), bytesOf(typed));
+  QCOMPARE(area.textCursor().anchor(), cursor.anchor());
+  QCOMPARE(area.textCursor().position(), cursor.position());
+  QCOMPARE(area.verticalScrollBar()->value(), scrolled);
+  QVERIFY(area.isModified());
+  QVERIFY(area.document()->isUndoAvailable());
 }
 
 QTEST_MAIN(TextAreaTest)

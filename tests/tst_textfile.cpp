@@ -3,10 +3,12 @@
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <grp.h>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -137,6 +139,8 @@ private Q_SLOTS:
   void readRefuses();
   void readTakesOnlyRegularFiles_data();
   void readTakesOnlyRegularFiles();
+  void readReportsProgress_data();
+  void readReportsProgress();
   void writeGoesThroughSymbolicLinks_data();
   void writeGoesThroughSymbolicLinks();
   void writeRefuses_data();
@@ -230,6 +234,44 @@ void TestTextFile::readRefuses() {
   QCOMPARE(int(read.error), error);
   if (read.ok())
     QCOMPARE(read.text, u"0123456789"_s);
+}
+
+// Reading tells how far it has got after every piece, and stops when told.
+void TestTextFile::readReportsProgress_data() {
+  QTest::addColumn<int>("stopAt"); // the report that says stop; 0 for none
+  QTest::newRow("to the end") << 0;
+  QTest::newRow("stopped at the first report") << 1;
+  QTest::newRow("stopped at a later report") << 3;
+}
+
+void TestTextFile::readReportsProgress() {
+  QFETCH(int, stopAt);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(u"doc.txt"_s);
+  const QByteArray bytes = QByteArray("\x93\xFA\x96\x7B\r\n").repeated(200000);
+  QVERIFY(put(path, bytes));
+
+  QList<qint64> done;
+  QSet<qint64> totals;
+  const textfile::ReadResult read =
+      textfile::readFile(path, textfile::kDefaultSizeLimit, [&](qint64 n, qint64 total) {
+        done.append(n);
+        totals.insert(total);
+        return done.size() != stopAt;
+      });
+  QCOMPARE(totals, QSet<qint64>{bytes.size()});
+  QVERIFY(std::is_sorted(done.begin(), done.end()));
+  if (stopAt == 0) {
+    QVERIFY(read.ok());
+    QVERIFY(done.size() > 3);
+    QCOMPARE(done.last(), bytes.size());
+    QCOMPARE(read.text.size(), 3 * 200000);
+  } else {
+    QCOMPARE(int(read.error), int(textfile::ReadResult::Error::Cancelled));
+    QCOMPARE(done.size(), stopAt);
+    QVERIFY(read.text.isEmpty());
+  }
 }
 
 // Open reads regular files only: a named pipe without a writer, a device or

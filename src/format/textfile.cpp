@@ -17,7 +17,7 @@ constexpr qsizetype kPieceSize = 64 * 1024;
 
 } // namespace
 
-ReadResult readFile(const QString& path, qint64 sizeLimit) {
+ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progress) {
   ReadResult result;
   const QByteArray name = QFile::encodeName(path);
   // Opening a named pipe waits for a writer, and opening a device can start
@@ -68,6 +68,10 @@ ReadResult readFile(const QString& path, qint64 sizeLimit) {
       return result;
     }
     decoder.feed(QByteArrayView(piece.constData(), n));
+    if (progress && !progress(total, qMax(size, total))) {
+      result.error = ReadResult::Error::Cancelled;
+      return result;
+    }
   }
   result.text = decoder.finish();
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/filestamp.h"
+#include "format/progress.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -15,7 +16,7 @@ namespace qm::textfile {
 inline constexpr qint64 kDefaultSizeLimit = qint64(256) * 1024 * 1024;
 
 struct ReadResult {
-  enum class Error { None, CannotOpen, TooLarge };
+  enum class Error { None, CannotOpen, TooLarge, Cancelled };
   Error error = Error::None;
   // The file's text with its line breaks normalised, as "\n".
   QString text;
@@ -26,8 +27,10 @@ struct ReadResult {
 
 // Reads the whole file at `path`. Only a regular file is read: a named pipe,
 // a socket or a device is refused without waiting on it. A file of more than
-// `sizeLimit` bytes is refused before its contents are read.
-ReadResult readFile(const QString& path, qint64 sizeLimit);
+// `sizeLimit` bytes is refused before its contents are read. `progress`
+// hears of the bytes read after every piece; when it says stop, the read
+// ends as Cancelled.
+ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progress = {});
 
 struct WriteResult {
   enum class Error { None, CannotCreate, WriteFailed };

@@ -26,11 +26,10 @@ DocumentBytes::DocumentBytes(QTextDocument* document) : QObject(document), m_doc
   recountAll();
 }
 
-DocumentBytes::~DocumentBytes() = default;
-
-void DocumentBytes::expectText(QStringView text) {
-  m_expected.clear();
-  m_expectedSum = 0;
+DocumentBytes::DocumentBytes(QTextDocument* document, QStringView text)
+    : QObject(document), m_document(document) {
+  connect(document, &QTextDocument::contentsChange, this, &DocumentBytes::contentsChange);
+  std::vector<quint32> counts;
   const char16_t* const units = text.utf16();
   const qsizetype n = text.size();
   qsizetype start = 0;
@@ -38,18 +37,19 @@ void DocumentBytes::expectText(QStringView text) {
     if (i < n && !breaksBlock(units[i]))
       continue;
     const qint64 bytes = cp932::byteCount(text.mid(start, i - start));
-    m_expected.push_back(quint32(bytes));
-    m_expectedSum += bytes;
+    counts.push_back(quint32(bytes));
+    m_sum += bytes;
     if (i + 1 < n && units[i] == u'\r' && units[i + 1] == u'\n')
       ++i;
     start = i + 1;
   }
+  if (counts.size() == size_t(document->blockCount()))
+    m_counts.assign(std::move(counts));
+  else
+    recountAll(); // not the document's text after all
 }
 
-void DocumentBytes::forgetText() {
-  m_expected = std::vector<quint32>();
-  m_expectedSum = 0;
-}
+DocumentBytes::~DocumentBytes() = default;
 
 void DocumentBytes::recountAll() {
   std::vector<quint32> counts;
@@ -73,11 +73,6 @@ void DocumentBytes::contentsChange(int position, int, int added) {
   }
   const int firstNumber = first.blockNumber();
   const int lastNumber = last.blockNumber();
-  if (firstNumber == 0 && lastNumber == blocks - 1 && m_expected.size() == size_t(blocks)) {
-    m_counts.assign(m_expected);
-    m_sum = m_expectedSum;
-    return;
-  }
   // The blocks after `last` are the old ones after `oldLast`.
   const qsizetype oldLast = lastNumber - (blocks - m_counts.size());
   if (oldLast < firstNumber - 1 || oldLast >= m_counts.size()) {

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QStringView>
-#include <vector>
 
 class QTextBlock;
 class QTextDocument;
@@ -22,7 +21,13 @@ namespace qm {
 class DocumentBytes : public QObject {
   Q_OBJECT
 public:
+  // Counts every block of `document`.
   explicit DocumentBytes(QTextDocument* document);
+  // For a document whose whole text is `text`: the counts are taken from
+  // the string at hand, split where the document splits it into blocks,
+  // which spares a copy of every block's text (a fifth of the time a large
+  // file takes to load).
+  DocumentBytes(QTextDocument* document, QStringView text);
   ~DocumentBytes() override;
 
   // Bytes of the whole text.
@@ -34,13 +39,6 @@ public:
   // and never inside a line break or a character.
   int advance(int from, qint64 bytes) const;
 
-  // Counts the lines of `text`, which is about to become the whole text, so
-  // that the change that puts it in takes the counts from it instead of from
-  // every block's copy of its text. Until forgetText(), a change of the whole
-  // document into as many blocks as `text` has lines takes these counts.
-  void expectText(QStringView text);
-  void forgetText();
-
 private:
   void contentsChange(int position, int removed, int added);
   void recountAll();
@@ -49,8 +47,6 @@ private:
   QTextDocument* m_document;
   BlockCounts m_counts;
   qint64 m_sum = 0;
-  std::vector<quint32> m_expected;
-  qint64 m_expectedSum = 0;
 };
 
 } // namespace qm

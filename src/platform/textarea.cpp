@@ -4,6 +4,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,16 +21,36 @@ QString fromDocumentText(QString text) {
   return text;
 }
 
+// Characters put into the document between two looks at the progress: small
+// enough that the window repaints and a cancel is heard within a moment,
+// large enough that the pieces cost nothing.
+constexpr qsizetype kLoadPiece = 256 * 1024;
+
+// Where the piece that starts at `from` ends: never between the halves of a
+// CR LF or of a surrogate pair, which would split a line break or a
+// character in two.
+qsizetype pieceEnd(const QString& text, qsizetype from) {
+  qsizetype end = qMin(text.size(), from + kLoadPiece);
+  while (end < text.size() && end > from + 1 &&
+         (text.at(end - 1) == QLatin1Char('\r') || text.at(end - 1).isHighSurrogate()))
+    --end;
+  return end;
+}
+
 } // namespace
 
 TextArea::TextArea(QWidget* parent)
     : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
+  watchModified();
   setTabChangesFocus(true);
   setBackgroundVisible(false);
   setSelectionAlwaysShown(false);
-  // Undoing back to the loaded text must not make the text count as unchanged.
+}
+
+// Undoing back to the loaded text must not make the text count as unchanged.
+void TextArea::watchModified() {
   connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
-    if (!modified && !m_loading)
+    if (!modified)
       document()->setModified(true);
   });
 }
@@ -95,14 +118,63 @@ bool TextArea::holds(const QString& text) const {
 }
 
 void TextArea::loadText(const QString& text) {
-  m_loading = true;
-  // Counting the lines of the string at hand spares a copy of every block's
-  // text, a fifth of the time a large file takes to load.
-  m_bytes->expectText(text);
-  setPlainText(text);
-  m_bytes->forgetText();
-  document()->setModified(false);
-  m_loading = false;
+  loadText(text, {});
+}
+
+// The text goes into a new document while the shown one stays as it is: the
+// window can repaint between the pieces, and stopping throws the new one
+// away with nothing to restore. The finished document takes the old one's
+// place in one step.
+bool TextArea::loadText(const QString& text, const Progress& progress) {
+  QTextDocument* const document = emptyDocumentLikeThis();
+  {
+    QTextCursor cursor(document);
+    for (qsizetype from = 0; from < text.size();) {
+      const qsizetype end = pieceEnd(text, from);
+      cursor.insertText(QString::fromRawData(text.constData() + from, end - from));
+      from = end;
+      if (progress && !progress(from, text.size())) {
+        cursor = QTextCursor();
+        delete document;
+        return false;
+      }
+    }
+  }
+  document->setUndoRedoEnabled(true);
+  document->setModified(false);
+  adopt(document, new DocumentBytes(document, text));
+  return true;
+}
+
+// A document with this one's settings, no text and no undo history; undo
+// stays off until it is filled.
+QTextDocument* TextArea::emptyDocumentLikeThis() {
+  const QTextDocument* const shown = document();
+  auto* made = new QTextDocument(this);
+  made->setUndoRedoEnabled(false);
+  made->setDefaultFont(shown->defaultFont());
+  made->setDefaultTextOption(shown->defaultTextOption());
+  made->setDocumentMargin(shown->documentMargin());
+  made->setDefaultCursorMoveStyle(shown->defaultCursorMoveStyle());
+  auto* layout = new QPlainTextDocumentLayout(made);
+  if (const auto* shownLayout = qobject_cast<QPlainTextDocumentLayout*>(shown->documentLayout()))
+    layout->setCursorWidth(shownLayout->cursorWidth());
+  made->setDocumentLayout(layout);
+  return made;
+}
+
+// Shows `document` in place of the current one, which goes: caret at the
+// start, scrolled to the top, not modified.
+void TextArea::adopt(QTextDocument* document, DocumentBytes* bytes) {
+  // The widget deletes a document of its own making itself.
+  QPointer<QTextDocument> old = this->document();
+  setDocument(document);
+  delete old.data();
+  m_bytes = bytes;
+  watchModified();
+  setTextCursor(QTextCursor(document));
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
 }
 
 // Text indices are document positions: every block holds one line.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/progress.h"
+
 #include <QPlainTextEdit>
 #include <vector>
 
@@ -44,6 +46,11 @@ public:
   // Replaces the whole text, as loading a file does: caret at the start,
   // nothing to undo, not modified.
   void loadText(const QString& text);
+  // The same, a piece at a time: `progress` hears how many characters are
+  // in, and stops the load by returning false, which leaves the area just
+  // as it was (text, caret, scrolling, undo, modified flag). False when
+  // stopped.
+  bool loadText(const QString& text, const Progress& progress);
 
   // Ranges in text indices, into text(): the selection, selecting, and
   // replacing pieces of the text.
@@ -96,10 +103,12 @@ protected:
 
 private:
   void dropUndo();
+  QTextDocument* emptyDocumentLikeThis();
+  void adopt(QTextDocument* document, DocumentBytes* bytes);
+  void watchModified();
 
   DocumentBytes* m_bytes;
   QMenu* m_contextMenu = nullptr;
-  bool m_loading = false;
 };
 
 } // namespace qm

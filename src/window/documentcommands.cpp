@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -110,6 +111,12 @@ void TQuillmark::mnuClose1Click() {
 }
 
 void TQuillmark::FormClose(QCloseEvent* event) {
+  // Open and Save let the window repaint while they work; closing it then
+  // waits until they are done.
+  if (m_busy) {
+    event->ignore();
+    return;
+  }
   if (maybeSave())
     event->accept();
   else
@@ -154,32 +161,48 @@ bool TQuillmark::saveAs() {
   return writeDocument(dialog->selectedFiles().value(0));
 }
 
+// Open's own work: the file's text goes into Memo1 a piece at a time, so
+// that the window repaints meanwhile and a long load can be cancelled,
+// which leaves Memo1 untouched.
 bool TQuillmark::loadDocument(const QString& path) {
   using Error = qm::textfile::ReadResult::Error;
-  const qm::textfile::ReadResult read = qm::textfile::readFile(path, m_fileSizeLimit);
+  const QScopedValueRollback<bool> busy(m_busy, true);
+  qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 を開いています").arg(path), true,
+                            m_busyDelays);
+  // Reading takes about a fifth of the time, putting the text in the rest.
+  const qm::textfile::ReadResult read =
+      qm::textfile::readFile(path, m_fileSizeLimit, feedback.stage(0, 20));
   switch (read.error) {
   case Error::None:
     break;
+  case Error::Cancelled:
+    return false;
   case Error::CannotOpen:
+    feedback.finish();
     qm::showError(this, QStringLiteral("ファイル %1 は開けません").arg(path));
     return false;
   case Error::TooLarge:
+    feedback.finish();
     qm::showError(this, QStringLiteral("文字列の大きさが メモ の制限を越えました"));
     return false;
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (!Memo1->holds(read.text))
-    Memo1->loadText(read.text);
+  if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
+    return false;
   m_documentStamp = read.stamp;
   return true;
 }
 
 bool TQuillmark::writeDocument(const QString& path) {
   using Error = qm::textfile::WriteResult::Error;
+  const QScopedValueRollback<bool> busy(m_busy, true);
+  qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
+                            m_busyDelays);
   const QString text = Memo1->text();
   const qm::cp932::EncodeResult encoded = qm::textfile::fromText(text);
   if (!encoded.ok()) {
+    feedback.finish();
     qm::showError(this, unencodableMessage(path, text, encoded));
     return false;
   }
@@ -187,7 +210,11 @@ bool TQuillmark::writeDocument(const QString& path) {
   // what this program wrote, and what Save compares with.
   const bool documentFile =
       m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
+  // The bytes are ready; writing them is the rest, most of the time a slow
+  // disk takes.
+  feedback.stage(0, 30)(1, 1);
   const qm::textfile::WriteResult written = qm::textfile::writeFile(path, encoded.bytes);
+  feedback.finish();
   switch (written.error) {
   case Error::None:
     if (documentFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/textfile.h"
+#include "platform/busyfeedback.h"
 
 #include <QMainWindow>
 
@@ -191,6 +192,9 @@ public:
 
   // Open refuses files larger than this many bytes.
   void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+  // How long Open and Save work before the busy cursor and the progress
+  // dialog show.
+  void setBusyDelays(qm::BusyFeedback::Delays delays) { m_busyDelays = delays; }
 
   // Open's and Save's own work on a chosen path, without dialogs; public for
   // the benchmark, which times them.
@@ -241,4 +245,8 @@ private:
   // Save As to another file leaves it as it is.
   qm::FileStamp m_documentStamp;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
+  qm::BusyFeedback::Delays m_busyDelays;
+  // Set while Open or Save works on a file; the window repaints meanwhile
+  // but takes no command.
+  bool m_busy = false;
 };

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -122,6 +125,26 @@ DialogScript::Step DialogScript::parse(const QString& word) {
               m_errors.append(
                   {box->windowTitle(), box->text(), int(box->icon()), int(box->buttons().size())});
               pressKey(box, QStringLiteral("Return"));
+              return QString();
+            }};
+  }
+  if (kind == QLatin1String("progress")) {
+    return {word, [this, answer](QWidget* d) {
+              auto* dialog = qobject_cast<QProgressDialog*>(d);
+              if (!dialog)
+                return QStringLiteral("expected a progress dialog");
+              auto* label = dialog->findChild<QLabel*>();
+              m_progress.append(label ? label->text() : QString());
+              if (answer == QLatin1String("wait"))
+                return QString();
+              if (answer != QLatin1String("click")) {
+                pressKey(dialog, answer);
+                return QString();
+              }
+              auto* cancel = dialog->findChild<QPushButton*>();
+              if (!cancel)
+                return QStringLiteral("no Cancel button");
+              QTest::mouseClick(cancel, Qt::LeftButton);
               return QString();
             }};
   }

@@ -28,6 +28,9 @@ public:
   //                 NAME!gone and NAME!folder remove the chosen file, or put a
   //                 folder in its place, the moment the dialog hands it over.
   //   error         an error box: noted in shownErrors(), then OK pressed.
+  //   progress:KEY  a progress dialog: its text noted in shownProgress(),
+  //                 then KEY pressed ("Esc"); progress:click clicks its
+  //                 Cancel button, progress:wait lets the work finish.
   void add(const QString& steps);
   // A step of the test's own: returns what was wrong, or an empty string.
   void add(const QString& label, std::function<QString(QWidget* dialog)> step);
@@ -44,6 +47,7 @@ public:
   QList<Box> shownErrors() const { return m_errors; }
   // The text of every question box an ask: step answered.
   QStringList shownQuestions() const { return m_questions; }
+  QStringList shownProgress() const { return m_progress; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,7 @@ private:
   QStringList m_problems;
   QList<Box> m_errors;
   QStringList m_questions;
+  QStringList m_progress;
   QTimer m_timer;
   QPointer<QWidget> m_current;
   int m_pollsOnCurrent = 0;
