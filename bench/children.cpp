@@ -4,13 +4,16 @@
 #include "barecodec.h"
 #include "barewindow.h"
 #include "context.h"
+#include "platform/textarea.h"
 #include "settle.h"
 #include "window/quillmark.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace bench {
 
@@ -22,14 +25,32 @@ std::unique_ptr<QWidget> makeWindow(const QString& side, const Look& look) {
   return std::make_unique<BareWindow>(look, side == QLatin1String("bare+menus"));
 }
 
+// The text area a person types into first.
+QPlainTextEdit* firstEdit(QWidget* window) {
+  if (auto* editor = dynamic_cast<TQuillmark*>(window))
+    return editor->Memo1;
+  return static_cast<BareWindow*>(window)->main;
+}
+
 // Construct, show, and handle events until the window is exposed and idle.
-// The first window of the process, then the median of five more.
+// The first window of the process, then the median of five more. The first
+// is also given a key, and the moment it shows on screen is printed as a
+// time of the monotonic clock, for the parent to count from the moment it
+// started this process.
 int startup(const QString& side, const Look& look) {
   std::unique_ptr<QWidget> window;
   const Nanos first = timed([&] {
     window = makeWindow(side, look);
     showExposed(window.get());
   });
+  QPlainTextEdit* edit = firstEdit(window.get());
+  showActive(window.get(), edit);
+  QTest::keyClick(edit, Qt::Key_A);
+  settle();
+  const qint64 echoed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  require(edit->toPlainText() == QLatin1String("a"), "the first key showing");
   std::vector<double> again;
   for (int i = 0; i < 5; ++i) {
     std::unique_ptr<QWidget> another;
@@ -38,7 +59,8 @@ int startup(const QString& side, const Look& look) {
       showExposed(another.get());
     })));
   }
-  std::printf("%lld %.0f\n", static_cast<long long>(first), median(again));
+  std::printf("%lld %.0f %lld\n", static_cast<long long>(first), median(again),
+              static_cast<long long>(echoed));
   return 0;
 }
 

@@ -41,6 +41,8 @@ void runCommandScenarios(const Context& context);
 void runFindScenarios(const Context& context);
 void runTypingScenarios(const Context& context);
 void runProcessScenarios(const Context& context);
+// Against Geany, FeatherPad and Mousepad from the X side, when installed.
+void runPeerScenarios(const Context& context);
 
 // The measuring side of runProcessScenarios(), in a child process.
 int runChild(const QStringList& arguments);

@@ -1,7 +1,7 @@
 // quillmark_bench: times the editor's real paths against the bare parts
 // they are made of, in the same run, and prints one table.
 //
-//   quillmark_bench [--quick] [--only files|commands|find|typing|process]...
+//   quillmark_bench [--quick] [--only files|commands|find|typing|process|peers]...
 //
 // --quick takes at most three runs a scenario, for a look rather than
 // figures. The program runs itself with --child for the scenarios that
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     } else {
       std::fprintf(
           stderr,
-          "usage: quillmark_bench [--quick] [--only files|commands|find|typing|process]...\n");
+          "usage: quillmark_bench [--quick] [--only files|commands|find|typing|process|peers]...\n");
       return 2;
     }
   }
@@ -79,6 +79,8 @@ int main(int argc, char* argv[]) {
     bench::runTypingScenarios(context);
   if (wanted("process"))
     bench::runProcessScenarios(context);
+  if (wanted("peers"))
+    bench::runPeerScenarios(context);
   report.print();
   return 0;
 }

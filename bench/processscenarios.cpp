@@ -4,6 +4,7 @@
 
 #include "context.h"
 
+#include <chrono>
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -11,9 +12,17 @@ namespace bench {
 
 namespace {
 
-// The child's one line of numbers.
-QList<double> runSelf(const QStringList& arguments) {
+qint64 monotonicNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The child's one line of numbers; `started` gets the moment it was started.
+QList<double> runSelf(const QStringList& arguments, qint64* started = nullptr) {
   QProcess child;
+  if (started)
+    *started = monotonicNow();
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(QCoreApplication::applicationFilePath(),
               QStringList{QStringLiteral("--child")} + arguments);
@@ -36,11 +45,15 @@ const QString kBareWithMenus = QStringLiteral("bare+menus");
 // menu bar (its captions over empty menus), which tells how much of the
 // difference is Qt laying out and drawing a Japanese menu bar.
 void startup(const Context& context) {
-  Samples first, again, withMenus;
+  Samples toKey, first, again, withMenus;
   const QString look = context.look.toArgument();
+  // Shown and idle, the same in another window, and the first key on
+  // screen counted from the start of the process.
   auto measure = [&](const QString& side) {
-    const QList<double> numbers = runSelf({QStringLiteral("startup"), side, look});
-    require(numbers.size() == 2, "start-up figures");
+    qint64 started = 0;
+    QList<double> numbers = runSelf({QStringLiteral("startup"), side, look}, &started);
+    require(numbers.size() == 3, "start-up figures");
+    numbers[2] -= double(started);
     return numbers;
   };
   for (int i = 0; i < context.reps(9); ++i) {
@@ -49,6 +62,7 @@ void startup(const Context& context) {
       switch ((i + k) % 3) {
       case 0: {
         const QList<double> numbers = measure(kEditor);
+        toKey.ours.push_back(numbers[2]);
         first.ours.push_back(numbers[0]);
         again.ours.push_back(numbers[1]);
         withMenus.ours.push_back(numbers[0]);
@@ -56,6 +70,7 @@ void startup(const Context& context) {
       }
       case 1: {
         const QList<double> numbers = measure(kBare);
+        toKey.base.push_back(numbers[2]);
         first.base.push_back(numbers[0]);
         again.base.push_back(numbers[1]);
         break;
@@ -66,8 +81,10 @@ void startup(const Context& context) {
     }
   }
   const QString baseline = QStringLiteral("QMainWindow with three bare QPlainTextEdits");
+  context.report->add(QStringLiteral("start-up, process start to first key on screen"), baseline,
+                      toKey, 1.3);
   context.report->add(QStringLiteral("start-up to shown and idle, new process"), baseline, first,
-                      1.3);
+                      0);
   context.report->add(QStringLiteral("start-up, new process, bare window with menu bar"),
                       QStringLiteral("the same with the editor's menu captions, empty menus"),
                       withMenus, 0);

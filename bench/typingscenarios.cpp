@@ -8,6 +8,7 @@
 #include "platform/textarea.h"
 #include "settle.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -77,11 +78,35 @@ void longLine(const Context& context) {
   }
 }
 
+// The first keys typed after opening 20 MB, at the caret where Open left
+// it, against the steady cost of a key there: none of them may stall.
+void afterOpening(const Context& context) {
+  Samples samples;
+  for (int run = 0; run < context.reps(3); ++run) {
+    EditorWindow editor(context.inputs.mb20);
+    qm::TextArea* memo = editor.window.Memo1;
+    showActive(&editor.window, memo);
+    std::vector<double> keys;
+    for (int i = 0; i < 16; ++i) {
+      keys.push_back(double(timed([&] {
+        QTest::keyClick(memo, Qt::Key_A);
+        settle();
+      })));
+    }
+    require(memo->textCursor().position() == 16, "the keys typing characters");
+    samples.ours.push_back(*std::max_element(keys.begin(), keys.begin() + 4));
+    samples.base.push_back(median(std::vector<double>(keys.begin() + 6, keys.end())));
+  }
+  context.report->add(QStringLiteral("slowest of the first 4 keys after opening 20 MB"),
+                      QStringLiteral("median key from the 7th on, same document"), samples, 2.0);
+}
+
 } // namespace
 
 void runTypingScenarios(const Context& context) {
   document(context);
   longLine(context);
+  afterOpening(context);
 }
 
 } // namespace bench
