@@ -141,9 +141,9 @@ void TextAreaTest::lengthsFollowEveryKindOfEdit() {
   }
 }
 
-// Loading takes the counts from the loaded string, split where the document
-// splits it into blocks; the text before holds as many lines, so that only
-// the counts tell the two apart.
+// Loading counts the bytes of the loaded string block by block, lines
+// joined into blocks or not; the text before holds as many lines, so that
+// only the counts tell the two apart.
 void TextAreaTest::lengthsAfterLoading_data() {
   QTest::addColumn<QString>("text");
   QTest::newRow("lines") << QString("日本語\nab\n\nｶﾅ漢字");
@@ -153,6 +153,7 @@ void TextAreaTest::lengthsAfterLoading_data() {
   QTest::newRow("frame marks") << QString::fromUtf16(u"a\uFDD0日\uFDD1b");
   QTest::newRow("line separator stays in its line") << QString::fromUtf16(u"日\u2028本");
   QTest::newRow("CR at the very end") << QString("語\r");
+  QTest::newRow("many lines, several blocks") << QString("日本語\nab\r\n\nｶﾅ\r").repeated(500);
   QTest::newRow("empty") << QString();
 }
 
@@ -164,7 +165,6 @@ void TextAreaTest::lengthsAfterLoading() {
   area.loadText(QString("x\n").repeated(shape.blockCount() - 1));
   area.loadText(text);
   const QString loaded = area.text();
-  QCOMPARE(area.document()->blockCount(), shape.blockCount());
   QCOMPARE(area.textLength(), bytesOf(loaded));
   for (int from = 0; from <= loaded.size(); ++from) {
     select(area, from, loaded.size());

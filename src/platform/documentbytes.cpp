@@ -13,12 +13,6 @@ quint32 bytesOf(const QTextBlock& block) {
   return quint32(cp932::byteCount(block.text()));
 }
 
-// Where QTextCursor::insertText() starts a new block: at "\n", "\r\n", a
-// lone "\r", a paragraph separator and the two frame marks.
-bool breaksBlock(char16_t c) {
-  return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
-}
-
 } // namespace
 
 DocumentBytes::DocumentBytes(QTextDocument* document) : QObject(document), m_document(document) {
@@ -26,27 +20,16 @@ DocumentBytes::DocumentBytes(QTextDocument* document) : QObject(document), m_doc
   recountAll();
 }
 
-DocumentBytes::DocumentBytes(QTextDocument* document, QStringView text)
+DocumentBytes::DocumentBytes(QTextDocument* document, std::vector<quint32> counts)
     : QObject(document), m_document(document) {
   connect(document, &QTextDocument::contentsChange, this, &DocumentBytes::contentsChange);
-  std::vector<quint32> counts;
-  const char16_t* const units = text.utf16();
-  const qsizetype n = text.size();
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= n; ++i) {
-    if (i < n && !breaksBlock(units[i]))
-      continue;
-    const qint64 bytes = cp932::byteCount(text.mid(start, i - start));
-    counts.push_back(quint32(bytes));
-    m_sum += bytes;
-    if (i + 1 < n && units[i] == u'\r' && units[i + 1] == u'\n')
-      ++i;
-    start = i + 1;
+  if (counts.size() != size_t(document->blockCount())) {
+    recountAll();
+    return;
   }
-  if (counts.size() == size_t(document->blockCount()))
-    m_counts.assign(std::move(counts));
-  else
-    recountAll(); // not the document's text after all
+  for (quint32 count : counts)
+    m_sum += count;
+  m_counts.assign(std::move(counts));
 }
 
 DocumentBytes::~DocumentBytes() = default;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringView>
+#include <vector>
 
 class QTextBlock;
 class QTextDocument;
@@ -23,11 +24,11 @@ class DocumentBytes : public QObject {
 public:
   // Counts every block of `document`.
   explicit DocumentBytes(QTextDocument* document);
-  // For a document whose whole text is `text`: the counts are taken from
-  // the string at hand, split where the document splits it into blocks,
-  // which spares a copy of every block's text (a fifth of the time a large
-  // file takes to load).
-  DocumentBytes(QTextDocument* document, QStringView text);
+  // For a document just filled by its maker, who counted the bytes of every
+  // block on the way (a pass over every block's copy of its text would take
+  // a fifth of the time a large file takes to load). Counts that do not fit
+  // the document are not taken.
+  DocumentBytes(QTextDocument* document, std::vector<quint32> counts);
   ~DocumentBytes() override;
 
   // Bytes of the whole text.

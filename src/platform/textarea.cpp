@@ -1,7 +1,9 @@
 #include "platform/textarea.h"
 
+#include "format/cp932.h"
 #include "platform/documentbytes.h"
 
+#include <algorithm>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
@@ -15,11 +17,93 @@ namespace qm {
 
 namespace {
 
+// A line break inside a block: see LoadedBlocks.
+constexpr char16_t kJoinedBreak = QChar::LineSeparator;
+
 QString fromDocumentText(QString text) {
-  // A document hands out its line breaks as paragraph separators.
+  // A document hands out its block breaks as paragraph separators; line
+  // breaks inside a block are line separators.
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar(kJoinedBreak), QLatin1Char('\n'));
   return text;
 }
+
+// Loaded text goes into blocks of several lines each. Every block costs the
+// document far more than its characters do (a node in two trees, its
+// fragments, a cursor update per insertion; 80 % of the time a bare
+// QPlainTextEdit takes to load a large article), so joining the lines of a
+// block with line separators, which the layout breaks lines at and the text
+// area hands out as line breaks, makes a large file load several times
+// faster. A block is kept to a few lines' worth of characters, so that
+// typing in it lays out no more than a screenful again.
+constexpr qsizetype kBlockChars = 1000;
+
+// Turns the text into what goes into the document, a piece at a time, and
+// counts the code page bytes of every block on the way.
+class LoadedBlocks {
+public:
+  QString convert(QStringView piece) {
+    QString out(piece.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const units = piece.utf16();
+    const qsizetype n = piece.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = units[i];
+      const bool lineBreak = c == u'\n' || c == u'\r';
+      if (!lineBreak && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1)
+        continue;
+      // The characters of a line go as they are, counted in one go.
+      const QStringView line = piece.mid(start, i - start);
+      std::copy(line.utf16(), line.utf16() + line.size(), to);
+      to += line.size();
+      m_bytes += cp932::byteCount(line);
+      m_chars += line.size();
+      if (!lineBreak) {
+        // These break blocks in a document too.
+        *to++ = c;
+        endBlock();
+      } else {
+        if (c == u'\r' && i + 1 < n && units[i + 1] == u'\n')
+          ++i;
+        if (m_chars >= kBlockChars) {
+          *to++ = u'\n';
+          endBlock();
+        } else {
+          *to++ = kJoinedBreak;
+          m_bytes += 2;
+          ++m_chars;
+        }
+      }
+      start = i + 1;
+    }
+    const QStringView rest = piece.mid(start);
+    std::copy(rest.utf16(), rest.utf16() + rest.size(), to);
+    to += rest.size();
+    m_bytes += cp932::byteCount(rest);
+    m_chars += rest.size();
+    out.truncate(to - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+  }
+
+  // The byte counts of every block, the last one included.
+  std::vector<quint32> counts() {
+    std::vector<quint32> all = std::move(m_counts);
+    all.push_back(quint32(m_bytes));
+    return all;
+  }
+
+private:
+  void endBlock() {
+    m_counts.push_back(quint32(m_bytes));
+    m_bytes = 0;
+    m_chars = 0;
+  }
+
+  std::vector<quint32> m_counts;
+  qint64 m_bytes = 0;
+  qsizetype m_chars = 0;
+};
 
 // Characters put into the document between two looks at the progress: small
 // enough that the window repaints and a cancel is heard within a moment,
@@ -127,11 +211,12 @@ void TextArea::loadText(const QString& text) {
 // place in one step.
 bool TextArea::loadText(const QString& text, const Progress& progress) {
   QTextDocument* const document = emptyDocumentLikeThis();
+  LoadedBlocks blocks;
   {
     QTextCursor cursor(document);
     for (qsizetype from = 0; from < text.size();) {
       const qsizetype end = pieceEnd(text, from);
-      cursor.insertText(QString::fromRawData(text.constData() + from, end - from));
+      cursor.insertText(blocks.convert(QStringView(text).mid(from, end - from)));
       from = end;
       if (progress && !progress(from, text.size())) {
         cursor = QTextCursor();
@@ -142,7 +227,7 @@ bool TextArea::loadText(const QString& text, const Progress& progress) {
   }
   document->setUndoRedoEnabled(true);
   document->setModified(false);
-  adopt(document, new DocumentBytes(document, text));
+  adopt(document, new DocumentBytes(document, blocks.counts()));
   return true;
 }
 
