@@ -30,13 +30,14 @@ QString fromDocumentText(QString text) {
 
 // Loaded text goes into blocks of several lines each. Every block costs the
 // document far more than its characters do (a node in two trees, its
-// fragments, a cursor update per insertion; 80 % of the time a bare
-// QPlainTextEdit takes to load a large article), so joining the lines of a
-// block with line separators, which the layout breaks lines at and the text
-// area hands out as line breaks, makes a large file load several times
-// faster. A block is kept to a few lines' worth of characters, so that
-// typing in it lays out no more than a screenful again.
-constexpr qsizetype kBlockChars = 1000;
+// fragments, a walk over the cursors on every insertion: 80 % of the time a
+// bare QPlainTextEdit takes to load a large article), so joining the lines
+// of a block with line separators, which the layout breaks lines at and the
+// text area hands out as line breaks, makes a large file load about twice as
+// fast. A key typed lays out its whole block again, so blocks stay small:
+// with a few hundred characters a key costs about a millisecond, with a
+// thousand it can cost tens of milliseconds.
+constexpr qsizetype kBlockChars = 250;
 
 // Turns the text into what goes into the document, a piece at a time, and
 // counts the code page bytes of every block on the way.
