@@ -136,12 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<Command> all = commands();
   TQuillmark* w = window();
 
-  // The first bytes up to a zero byte make the text; the rest are steps.
+  // The first bytes up to a zero byte make a pattern, and the byte after it
+  // how often the text repeats it: long enough, it fills several of the
+  // blocks the text area joins loaded lines into. The rest are steps.
   Model model;
   size_t i = 0;
+  QString pattern;
   for (; i < size && data[i] != 0 && i < 64; ++i)
-    model.text += kAlphabet.at(data[i] % kAlphabet.size());
+    pattern += kAlphabet.at(data[i] % kAlphabet.size());
   ++i;
+  model.text = pattern.repeated(i < size ? 1 + data[i++] % 48 : 1);
   w->Memo1->loadText(model.text);
   w->Memo2->loadText(QString());
   w->Memo3->loadText(QString());
