@@ -333,10 +333,13 @@ public:
       require(editor.waitForFocus() && editor.echo(), "a program opening a file");
       return double(now() - editor.started);
     }
+    // Nothing is typed before: a changed text would bring up the question
+    // whether to save it.
     Editor editor(m_x, program);
-    require(editor.waitForFocus() && editor.echo(), "a program starting");
+    require(editor.waitForFocus(), "a program starting");
     qint64 pressed = 0;
-    require(editor.openThroughDialog(path, &pressed) && editor.echo(), "opening a file");
+    require(editor.openThroughDialog(path, &pressed), "opening a file through the dialog");
+    require(editor.echo(), "a key echoed after opening a file");
     return double(now() - pressed);
   }
 
