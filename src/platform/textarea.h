@@ -17,6 +17,10 @@ class DocumentBytes;
 // and out with "\n" line breaks.
 class TextArea : public QPlainTextEdit {
   Q_OBJECT
+  // The text as text(), for code that knows the area only as a QObject (a
+  // test's probe inside the program): the document's own text holds line
+  // breaks in more than one form.
+  Q_PROPERTY(QString text READ text)
 public:
   explicit TextArea(QWidget* parent = nullptr);
   ~TextArea() override;

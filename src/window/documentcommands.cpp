@@ -83,7 +83,9 @@ void TQuillmark::mnuOpen1Click() {
 }
 
 void TQuillmark::openFile(const QString& path) {
-  if (!maybeSave())
+  // A file dropped while Open or Save works (the window repaints and takes
+  // events meanwhile) waits for nobody: it is not opened.
+  if (m_busy || !maybeSave())
     return;
   openDocument(QFileInfo(path).absoluteFilePath());
 }

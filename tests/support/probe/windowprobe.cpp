@@ -123,9 +123,7 @@ private:
                       {QStringLiteral("dialogs"), m_dialogs},
                       {QStringLiteral("problems"), QJsonArray::fromStringList(m_problems)}};
     if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) {
-      QString text = memo->document()->toRawText();
-      text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-      state[QStringLiteral("text")] = text;
+      state[QStringLiteral("text")] = memo->property("text").toString();
       state[QStringLiteral("modified")] = memo->document()->isModified();
       state[QStringLiteral("caret")] = memo->textCursor().position();
     }
