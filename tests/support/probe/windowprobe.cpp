@@ -62,6 +62,10 @@ private:
   }
 
   void look() {
+    // A person waits while the busy cursor shows: the program is at work
+    // (and lets the window repaint), and looks again when it is idle.
+    if (QApplication::overrideCursor())
+      return;
     QWidget* window = mainWindow();
     if (QWidget* modal = QApplication::activeModalWidget()) {
       answer(modal, window);
