@@ -49,9 +49,8 @@ int main(int argc, char* argv[]) {
     } else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size()) {
       only.append(arguments[++i]);
     } else {
-      std::fprintf(
-          stderr,
-          "usage: quillmark_bench [--quick] [--only files|commands|find|typing|process|peers]...\n");
+      std::fprintf(stderr, "usage: quillmark_bench [--quick] [--only "
+                           "files|commands|find|typing|process|peers]...\n");
       return 2;
     }
   }
