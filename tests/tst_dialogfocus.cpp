@@ -193,6 +193,10 @@ void TestDialogFocus::focusComesBack_data() {
   QTest::newRow("open fails: error box") << "Memo1" << false << "Ctrl+O" << "open:a.txt!gone error";
   QTest::newRow("font dialog, Esc") << "Memo1" << false << "Ctrl+Alt+F" << "font:Esc";
   QTest::newRow("font dialog, OK") << "Memo3" << false << "Ctrl+Alt+F" << "font:Return";
+  QTest::newRow("progress dialog, Open cancelled")
+      << "Memo2" << false << "Ctrl+O" << "open:big.txt progress:Esc";
+  QTest::newRow("progress dialog, Open finished")
+      << "Memo1" << false << "Ctrl+O" << "open:big.txt progress:wait";
 }
 
 void TestDialogFocus::focusComesBack() {
@@ -207,6 +211,12 @@ void TestDialogFocus::focusComesBack() {
     QTest::keyClicks(window.Memo1, u"typed"_s);
   auto* focused = window.findChild<qm::TextArea*>(area);
   focused->setFocus(Qt::MouseFocusReason);
+  if (steps.contains(u"big.txt"_s)) {
+    // Long enough to load for the progress dialog, shown at once, to be
+    // answered before the end.
+    QVERIFY(put(path(u"big.txt"_s), QByteArray("\x93\xFA\x96\x7B [[link]]\r\n").repeated(200000)));
+    window.setBusyDelays({0, 0});
+  }
 
   DialogScript script(m_dir->path());
   addSteps(script, steps);

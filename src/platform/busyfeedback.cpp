@@ -1,5 +1,7 @@
 #include "platform/busyfeedback.h"
 
+#include "platform/modaldialog.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
@@ -55,6 +57,7 @@ bool BusyFeedback::report(int percent) {
 }
 
 void BusyFeedback::showDialog() {
+  m_focusReturn = std::make_unique<FocusReturn>(m_window);
   m_dialog = new QProgressDialog(m_window);
   m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
   m_dialog->setWindowTitle(QCoreApplication::applicationName());
@@ -76,6 +79,7 @@ void BusyFeedback::finish() {
     return;
   m_finished = true;
   delete m_dialog.data();
+  m_focusReturn.reset();
   if (m_cursor)
     QApplication::restoreOverrideCursor();
 }

@@ -3,6 +3,7 @@
 #include "format/progress.h"
 
 #include <QElapsedTimer>
+#include <memory>
 #include <QPointer>
 #include <QString>
 
@@ -10,6 +11,8 @@ class QProgressDialog;
 class QWidget;
 
 namespace qm {
+
+class FocusReturn;
 
 // Tells the user that a long piece of work is going on in the window, which
 // cannot take input meanwhile: a busy cursor from the start, and once the
@@ -52,6 +55,8 @@ private:
   QElapsedTimer m_clock;
   qint64 m_lastEvents = 0;
   QPointer<QProgressDialog> m_dialog;
+  // While the dialog is up: the keyboard goes back where it was after it.
+  std::unique_ptr<FocusReturn> m_focusReturn;
   bool m_cursor = false;
   bool m_cancelled = false;
   bool m_finished = false;
