@@ -22,9 +22,16 @@ constexpr char16_t kJoinedBreak = QChar::LineSeparator;
 
 QString fromDocumentText(QString text) {
   // A document hands out its block breaks as paragraph separators; line
-  // breaks inside a block are line separators.
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar(kJoinedBreak), QLatin1Char('\n'));
+  // breaks inside a block are line separators. One pass for both: a large
+  // text is read out for every save and search.
+  if (text.isEmpty())
+    return text;
+  char16_t* const units = reinterpret_cast<char16_t*>(text.data());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (units[i] == QChar::ParagraphSeparator || units[i] == kJoinedBreak)
+      units[i] = u'\n';
+  }
   return text;
 }
 
