@@ -7,9 +7,13 @@
 #include "settle.h"
 #include "window/quillmark.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace bench {
 
@@ -98,6 +102,62 @@ void save(const Context& context, const QString& label, const QString& path, int
   context.report->add(QStringLiteral("save ") + label, kBareSave, samples, goal);
 }
 
+// `count` characters Shift-JIS cannot hold, spread evenly over `text`:
+// dashes, accented letters, bullets and a character outside the BMP.
+QString withUnencodable(const QString& text, int count) {
+  const QString kinds[] = {QStringLiteral("\u2013"), QStringLiteral("\u00E9"),
+                           QStringLiteral("\u2022"), QStringLiteral("\U00020BB7")};
+  const qsizetype step = text.size() / count;
+  QString out;
+  out.reserve(text.size() + 2 * count);
+  for (int i = 0; i < count; ++i) {
+    out += QStringView(text).mid(i * step, step);
+    out += kinds[i % 4];
+  }
+  out += QStringView(text).mid(count * step);
+  return out;
+}
+
+// Save of 20 MB with 100,000 characters written as references, once the
+// user has agreed, against the save of the same 20 MB without them.
+void saveReferences(const Context& context, int reps, double goal) {
+  constexpr int kCount = 100000;
+  TQuillmark plain;
+  showExposed(&plain);
+  require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
+  TQuillmark marked;
+  showExposed(&marked);
+  marked.Memo1->loadText(withUnencodable(plain.Memo1->text(), kCount));
+  settle();
+
+  const QDir folder(context.inputs.folder);
+  const QString plainPath = folder.filePath(QStringLiteral("saved-plain.txt"));
+  const QString markedPath = folder.filePath(QStringLiteral("saved-references.txt"));
+  // The question comes once; Yes holds for the document from then on.
+  QTimer::singleShot(0, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::YesRole)
+          button->click();
+      }
+    }
+  });
+  require(marked.writeDocument(markedPath), "agreeing to references");
+  const Samples samples = interleave(
+      reps,
+      [&] {
+        return timed([&] { require(marked.writeDocument(markedPath), "saving with references"); });
+      },
+      [&] {
+        return timed([&] { require(plain.writeDocument(plainPath), "saving in the editor"); });
+      });
+  require(readWholeFile(markedPath).count("&#") == kCount, "every such character a reference");
+  QFile::remove(plainPath);
+  QFile::remove(markedPath);
+  context.report->add(QStringLiteral("save 20 MB, 100,000 references"),
+                      QStringLiteral("save of the 20 MB without them"), samples, goal);
+}
+
 } // namespace
 
 void runFileScenarios(const Context& context) {
@@ -114,6 +174,7 @@ void runFileScenarios(const Context& context) {
   save(context, QStringLiteral("20 MB"), in.mb20, context.reps(7), 1.15);
   save(context, QStringLiteral("100 MB"), in.mb100, context.reps(5), 1.15);
   save(context, QStringLiteral("5 MB single line"), in.line5mb, context.reps(3), 0);
+  saveReferences(context, context.reps(7), 1.5);
 }
 
 } // namespace bench

@@ -1,35 +1,63 @@
 // Drives the window's commands (markup, holding areas, selection toggle,
 // undo, word wrap, showing and hiding the holding areas) in the order the
-// input gives, and checks after every step that the three text areas and
-// the selection are what a plain string model predicts.
+// input gives, and checks after every step that the three text areas, their
+// code marks and the selection are what a plain string model predicts: every
+// character keeps the mark it was loaded with, wherever the commands take it.
 
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QTextCursor>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
 
-struct Model {
+// Text with each character's mark, -1 for none.
+struct Piece {
   QString text;
+  QList<int> codes;
+
+  static Piece plain(const QString& text) { return {text, QList<int>(text.size(), -1)}; }
+  static Piece of(const qm::MarkedText& marked) {
+    Piece piece = plain(marked.text);
+    for (const qm::CodeMark& mark : marked.marks)
+      piece.codes[mark.index] = mark.code;
+    return piece;
+  }
+  qm::MarkedText marked() const {
+    qm::MarkedText result{text, {}};
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+      if (codes[i] >= 0)
+        result.marks.push_back({i, quint16(codes[i])});
+    }
+    return result;
+  }
+  Piece mid(qsizetype from, qsizetype n = -1) const {
+    return {text.mid(from, n), codes.mid(from, n)};
+  }
+  Piece operator+(const Piece& other) const { return {text + other.text, codes + other.codes}; }
+  bool operator==(const Piece& other) const { return text == other.text && codes == other.codes; }
+};
+
+struct Model {
+  Piece text;
   int start = 0; // selection, in characters
   int end = 0;
-  QString memo2;
-  QString memo3;
+  Piece memo2;
+  Piece memo3;
 
-  QString selected() const { return text.mid(start, end - start); }
-  void replace(const QString& with) {
-    text = text.left(start) + with + text.mid(end);
-    start = end = start + int(with.size());
+  Piece selected() const { return text.mid(start, end - start); }
+  void replace(const Piece& with) {
+    text = text.mid(0, start) + with + text.mid(end);
+    start = end = start + int(with.text.size());
   }
 };
 
@@ -39,7 +67,9 @@ struct Command {
 };
 
 std::function<void(Model&)> wrap(QString prefix, QString suffix) {
-  return [prefix, suffix](Model& m) { m.replace(prefix + m.selected() + suffix); };
+  return [prefix, suffix](Model& m) {
+    m.replace(Piece::plain(prefix) + m.selected() + Piece::plain(suffix));
+  };
 }
 
 std::function<void(Model&)> heading(int level) {
@@ -48,17 +78,20 @@ std::function<void(Model&)> heading(int level) {
 }
 
 std::vector<Command> commands() {
-  const auto cutTo = [](QString Model::*area) {
+  const auto cutTo = [](Piece Model::*area) {
     return [area](Model& m) {
       m.*area = m.selected();
-      m.replace(QString());
+      m.replace(Piece());
     };
   };
-  const auto copyTo = [](QString Model::*area) { return [area](Model& m) { m.*area = m.selected(); }; };
-  const auto pasteFrom = [](QString Model::*area) { return [area](Model& m) { m.replace(m.*area); }; };
+  const auto copyTo = [](Piece Model::*area) {
+    return [area](Model& m) { m.*area = m.selected(); };
+  };
+  const auto pasteFrom = [](Piece Model::*area) {
+    return [area](Model& m) { m.replace(m.*area); };
+  };
   const auto nothing = [](Model&) {};
-  const QString today =
-      qm::formatDate(QDate::currentDate(), qm::dateSeparator(QLocale::system()));
+  const QString today = qm::formatDate(QDate::currentDate(), qm::dateSeparator(QLocale::system()));
   return {
       {&TQuillmark::mnuTagLink, wrap("[[", "]]")},
       {&TQuillmark::conTagBold, wrap("'''", "'''")},
@@ -71,7 +104,7 @@ std::vector<Command> commands() {
       {&TQuillmark::mnuMsgStub, wrap("", "{{stub}}")},
       {&TQuillmark::mnuMsgAimai, wrap("", "{{aimai}}")},
       {&TQuillmark::mnuInsSign1, wrap("", " ~~~~")},
-      {&TQuillmark::mnuGetDay, [today](Model& m) { m.replace(today); }},
+      {&TQuillmark::mnuGetDay, [today](Model& m) { m.replace(Piece::plain(today)); }},
       {&TQuillmark::mnuHeading1, heading(1)},
       {&TQuillmark::mnuHeading4, heading(4)},
       {&TQuillmark::mnuHeading6, heading(6)},
@@ -88,16 +121,27 @@ std::vector<Command> commands() {
       {&TQuillmark::conUndo, nothing},
       {&TQuillmark::mnuSelectAll,
        [](Model& m) {
-         if (m.end - m.start == m.text.size())
+         if (m.end - m.start == m.text.text.size())
            m.end = m.start;
          else
-           m.start = 0, m.end = int(m.text.size());
+           m.start = 0, m.end = int(m.text.text.size());
        }},
       {&TQuillmark::mnuWordWrap, [](Model& m) { m.start = m.end = 0; }},
   };
 }
 
-const QString kAlphabet = QStringLiteral("a日\nｱ=[ ");
+// Plain characters, and characters as a file gives them: 纊 and ≒ from
+// their other codes (and 纊 from its own), a raw lead byte and a raw LF.
+const QList<Piece> kAlphabet = [] {
+  QList<Piece> alphabet;
+  for (QChar c : QStringLiteral("a日\nｱ=[ 纊"))
+    alphabet.append(Piece::plain(c));
+  alphabet.append({QStringLiteral("纊"), {0xED40}});
+  alphabet.append({QStringLiteral("≒"), {0x8790}});
+  alphabet.append({QString(QChar(qm::cp932::kEscapeBase + 0x81)), {0x81}});
+  alphabet.append({QString(QChar(qm::cp932::kEscapeBase + 0x0A)), {0x0A}});
+  return alphabet;
+}();
 
 qint64 bytesOf(const QString& text) {
   qint64 n = 0;
@@ -141,12 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // blocks the text area joins loaded lines into. The rest are steps.
   Model model;
   size_t i = 0;
-  QString pattern;
+  Piece pattern;
   for (; i < size && data[i] != 0 && i < 64; ++i)
-    pattern += kAlphabet.at(data[i] % kAlphabet.size());
+    pattern = pattern + kAlphabet.at(data[i] % kAlphabet.size());
   ++i;
-  model.text = pattern.repeated(i < size ? 1 + data[i++] % 48 : 1);
-  w->Memo1->loadText(model.text);
+  const int repeats = i < size ? 1 + data[i++] % 48 : 1;
+  for (int r = 0; r < repeats; ++r)
+    model.text = model.text + pattern;
+  w->Memo1->loadText(model.text.marked());
   w->Memo2->loadText(QString());
   w->Memo3->loadText(QString());
 
@@ -154,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t op = data[i];
     if (op < 0x40 && i + 1 < size) {
       // Select a range, as the mouse would.
-      const int length = int(model.text.size());
+      const int length = int(model.text.text.size());
       model.start = (op * 7) % (length + 1);
       model.end = model.start + data[++i] % (length - model.start + 1);
       QTextCursor cursor = w->Memo1->textCursor();
@@ -167,13 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       command.apply(model);
     }
     const QTextCursor cursor = w->Memo1->textCursor();
-    check(w->Memo1->text() == model.text, "document text");
+    check(Piece::of(w->Memo1->markedText()) == model.text, "document text and marks");
     check(cursor.selectionStart() == model.start && cursor.selectionEnd() == model.end,
           "selection");
-    check(w->Memo2->text() == model.memo2, "top holding area");
-    check(w->Memo3->text() == model.memo3, "bottom holding area");
-    check(w->Memo1->textLength() == bytesOf(model.text), "byte length");
-    check(w->Memo1->selectionLength() == bytesOf(model.selected()), "selection byte length");
+    check(Piece::of(w->Memo2->markedText()) == model.memo2, "top holding area");
+    check(Piece::of(w->Memo3->markedText()) == model.memo3, "bottom holding area");
+    check(w->Memo1->textLength() == bytesOf(model.text.text), "byte length");
+    check(w->Memo1->selectionLength() == bytesOf(model.selected().text), "selection byte length");
     check(!w->Memo2->isHidden() == w->mnuExShow2->isChecked(), "top area check mark");
     check(!w->Memo3->isHidden() == w->mnuExShow3->isChecked(), "bottom area check mark");
     check(w->Memo1->wordWrap() == w->mnuWordWrap->isChecked(), "word wrap check mark");

@@ -7,8 +7,8 @@
 // - normalising twice changes nothing;
 // - the piecewise decoder that loading uses gives the same text, wherever
 //   the file is cut;
-// - saving what was loaded writes the normalised bytes back, except that a
-//   character with several codes comes back as its preferred one;
+// - saving what was loaded, with its marks, writes the normalised bytes back
+//   exactly: raw bytes and characters read from their other code included;
 // - the conversions agree with each other and with byteWidth.
 
 #include "format/cp932.h"
@@ -59,14 +59,9 @@ QByteArray modelNormalize(QByteArrayView raw) {
   return out;
 }
 
-// Encoding decoded bytes gives them back, but for characters with several
-// codes, which come back as the one code that encoding always chooses.
 void checkSavesBack(QByteArrayView original, const cp932::EncodeResult& saved, const char* what) {
   check(saved.ok(), what);
-  if (saved.bytes != original) {
-    check(cp932::decode(saved.bytes) == cp932::decode(original), what);
-    check(cp932::encode(cp932::decode(saved.bytes)).bytes == saved.bytes, what);
-  }
+  check(saved.bytes == original, what);
 }
 
 } // namespace
@@ -75,14 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArrayView raw(data, static_cast<qsizetype>(size));
 
   // Code page 932 on its own, zero bytes and lone CRs included.
-  const QString decoded = cp932::decode(raw);
-  const cp932::EncodeResult encoded = cp932::encode(decoded);
+  const MarkedText decoded = cp932::decode(raw);
+  const cp932::EncodeResult encoded = cp932::encode(decoded.text, decoded.marks);
   checkSavesBack(raw, encoded, "encode(decode(x)) gives x back");
   qsizetype width = 0;
-  for (QChar c : decoded) {
+  for (QChar c : decoded.text) {
     width += cp932::byteWidth(c.unicode());
   }
   check(width == encoded.bytes.size(), "byteWidth adds up to the encoded size");
+  for (const CodeMark& mark : decoded.marks) {
+    check(cp932::markFits(decoded.text[mark.index].unicode(), mark.code), "every mark fits");
+  }
 
   // The file format.
   const QByteArray normalized = textfile::normalize(raw);
@@ -96,11 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pieces.feed(raw.first(cut));
   pieces.feed(raw.sliced(cut));
 
-  const QString text = textfile::toText(normalized);
-  check(pieces.finish() == text, "reading in pieces gives the text of the whole");
-  check(!text.contains(u'\r'), "no CR is left in loaded text");
-  check(text == cp932::decode(normalized).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+  const MarkedText text = textfile::toText(normalized);
+  const MarkedText whole = pieces.finish();
+  check(whole.text == text.text && whole.marks == text.marks,
+        "reading in pieces gives the text and marks of the whole");
+  check(!text.text.contains(u'\r'), "no CR is left in loaded text");
+  const MarkedText plain = cp932::decode(normalized);
+  check(text.text == QString(plain.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
         "toText is decode with CR LF folded");
+  check(text.marks.size() == plain.marks.size(), "toText marks what decode marks");
   checkSavesBack(normalized, textfile::fromText(text), "saving what was loaded");
   return 0;
 }

@@ -17,6 +17,8 @@ packages=(
   # test: a second scalable family with a Bold Italic style, for the font
   # dialog test
   fonts-dejavu-extra
+  # test: another program's text on the X clipboard
+  xclip
   # test: Japanese input through a real input method on its own D-Bus session
   fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon dbus-bin
   # the Debian package: its library dependencies come from dpkg-shlibdeps

@@ -14,8 +14,10 @@ class TestCp932 : public QObject {
 private Q_SLOTS:
   void roundTrip_data();
   void roundTrip();
-  void duplicateCodeEncodesToPreferred_data();
-  void duplicateCodeEncodesToPreferred();
+  void twoCodeCharacters_data();
+  void twoCodeCharacters();
+  void marksThatDoNotFit_data();
+  void marksThatDoNotFit();
   void bestFitCharactersEncode_data();
   void bestFitCharactersEncode();
   void imageLinkPrefix();
@@ -29,42 +31,62 @@ private Q_SLOTS:
 void TestCp932::roundTrip_data() {
   QTest::addColumn<QByteArray>("raw");
   QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
 
-  QTest::newRow("empty") << QByteArray() << QString();
-  QTest::newRow("ascii with backslash and tilde") << QByteArray("a\\b~c") << u"a\\b~c"_s;
-  QTest::newRow("hiragana and katakana") << bytes({0x82, 0xA0, 0x83, 0x41}) << u"あア"_s;
-  QTest::newRow("kanji") << bytes({0x8A, 0xBF, 0x8E, 0x9A}) << u"漢字"_s;
-  QTest::newRow("half-width katakana") << bytes({0xB1, 0xDF}) << u"ｱﾟ"_s;
-  QTest::newRow("NEC special row") << bytes({0x87, 0x40, 0x87, 0x82}) << u"①№"_s;
-  QTest::newRow("IBM extension") << bytes({0xFA, 0x40, 0xFB, 0xFC}) << u"ⅰ\u9AD9"_s;
-  QTest::newRow("user-defined area") << bytes({0xF0, 0x40, 0xF9, 0xFC}) << u"\uE000\uE757"_s;
+  QTest::newRow("empty") << QByteArray() << QString() << u""_s;
+  QTest::newRow("ascii with backslash and tilde") << QByteArray("a\\b~c") << u"a\\b~c"_s << u""_s;
+  QTest::newRow("hiragana and katakana") << bytes({0x82, 0xA0, 0x83, 0x41}) << u"あア"_s << u""_s;
+  QTest::newRow("kanji") << bytes({0x8A, 0xBF, 0x8E, 0x9A}) << u"漢字"_s << u""_s;
+  QTest::newRow("half-width katakana") << bytes({0xB1, 0xDF}) << u"ｱﾟ"_s << u""_s;
+  QTest::newRow("NEC special row") << bytes({0x87, 0x40, 0x87, 0x82}) << u"①№"_s << u""_s;
+  QTest::newRow("IBM extension") << bytes({0xFA, 0x40, 0xFB, 0xFC}) << u"ⅰ\u9AD9"_s << u""_s;
+  QTest::newRow("user-defined area")
+      << bytes({0xF0, 0x40, 0xF9, 0xFC}) << u"\uE000\uE757"_s << u""_s;
   QTest::newRow("bytes that are no character")
       << bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF})
-      << esc(0x80) + esc(0xA0) + esc(0xFD) + esc(0xFE) + esc(0xFF);
+      << esc(0x80) + esc(0xA0) + esc(0xFD) + esc(0xFE) + esc(0xFF) << u"0=80 1=A0 2=FD 3=FE 4=FF"_s;
   QTest::newRow("lead byte with invalid trail, both escaped")
-      << bytes({0x81, 0x20, 0x41}) << esc(0x81) + esc(0x20) + u"A"_s;
+      << bytes({0x81, 0x20, 0x41}) << esc(0x81) + esc(0x20) + u"A"_s << u"0=81 1=20"_s;
   QTest::newRow("two lead bytes that are no character pair strictly")
-      << bytes({0x85, 0x85, 0x82, 0xA0}) << esc(0x85) + esc(0x85) + u"あ"_s;
-  QTest::newRow("lead byte at end") << bytes({0x41, 0x82}) << u"A"_s + esc(0x82);
-  QTest::newRow("lead byte followed by CR") << bytes({0x81, 0x0D}) << esc(0x81) + esc(0x0D);
-  QTest::newRow("lead byte followed by LF") << bytes({0x81, 0x0A}) << esc(0x81) + esc(0x0A);
-  QTest::newRow("CR LF stays two characters") << QByteArray("\r\n") << u"\r\n"_s;
-  QTest::newRow("control bytes map to themselves")
-      << bytes({0x00, 0x1A, 0x1C, 0x7F}) << QString(QChar(0)) + u"\x1A\x1C\x7F"_s;
+      << bytes({0x85, 0x85, 0x82, 0xA0}) << esc(0x85) + esc(0x85) + u"あ"_s << u"0=85 1=85"_s;
+  QTest::newRow("lead byte at end") << bytes({0x41, 0x82}) << u"A"_s + esc(0x82) << u"1=82"_s;
+  QTest::newRow("lead byte followed by CR")
+      << bytes({0x81, 0x0D}) << esc(0x81) + esc(0x0D) << u"0=81 1=0D"_s;
+  QTest::newRow("lead byte followed by LF")
+      << bytes({0x81, 0x0A}) << esc(0x81) + esc(0x0A) << u"0=81 1=0A"_s;
+  QTest::newRow("CR LF stays two characters") << QByteArray("\r\n") << u"\r\n"_s << u""_s;
+  QTest::newRow("control bytes map to themselves, but the zero byte is no character")
+      << bytes({0x00, 0x1A, 0x1C, 0x7F}) << esc(0x00) + u"\x1A\x1C\x7F"_s << u"0=00"_s;
+  // Characters with two codes keep the one they were read from.
+  QTest::newRow("NEC row 13 ≒ and its JIS X 0208 twin")
+      << bytes({0x87, 0x90, 0x81, 0xE0}) << u"≒≒"_s << u"0=8790"_s;
+  QTest::newRow("IBM Ⅰ and its NEC row 13 twin")
+      << bytes({0xFA, 0x4A, 0x87, 0x54}) << u"ⅠⅠ"_s << u"0=FA4A"_s;
+  QTest::newRow("NEC-selected IBM 纊 and its IBM twin")
+      << bytes({0xED, 0x40, 0xFA, 0x5C}) << u"纊纊"_s << u"0=ED40"_s;
+  QTest::newRow("￢ from all three codes")
+      << bytes({0xEE, 0xF9, 0xFA, 0x54, 0x81, 0xCA}) << u"￢￢￢"_s << u"0=EEF9 1=FA54"_s;
+  QTest::newRow("the codes a save used to rewrite")
+      << bytes({0x87, 0x90, 0xED, 0x40, 0xEE, 0xEF, 0xFA, 0x4A}) << u"≒纊ⅰⅠ"_s
+      << u"0=8790 1=ED40 2=EEEF 3=FA4A"_s;
 }
 
 void TestCp932::roundTrip() {
   QFETCH(QByteArray, raw);
   QFETCH(QString, text);
+  QFETCH(QString, marks);
 
-  const QString decoded = cp932::decode(raw);
-  QCOMPARE(decoded, text);
-  const cp932::EncodeResult encoded = cp932::encode(decoded);
+  const MarkedText decoded = cp932::decode(raw);
+  QCOMPARE(decoded.text, text);
+  QCOMPARE(marksOf(decoded.marks), marks);
+  const cp932::EncodeResult encoded = cp932::encode(decoded.text, decoded.marks);
   QCOMPARE(encoded.badIndex, qsizetype(-1));
   QCOMPARE(encoded.bytes, raw);
 }
 
-void TestCp932::duplicateCodeEncodesToPreferred_data() {
+// Either code reads as the same character; unmarked, as typed, it takes the
+// preferred code, and marked, the code of its mark.
+void TestCp932::twoCodeCharacters_data() {
   QTest::addColumn<QByteArray>("other");
   QTest::addColumn<QByteArray>("preferred");
 
@@ -74,13 +96,48 @@ void TestCp932::duplicateCodeEncodesToPreferred_data() {
   QTest::newRow("NEC-selected IBM ⅰ -> IBM") << bytes({0xEE, 0xEF}) << bytes({0xFA, 0x40});
 }
 
-void TestCp932::duplicateCodeEncodesToPreferred() {
+void TestCp932::twoCodeCharacters() {
   QFETCH(QByteArray, other);
   QFETCH(QByteArray, preferred);
 
-  const QString text = cp932::decode(other);
-  QCOMPARE(text, cp932::decode(preferred));
-  QCOMPARE(cp932::encode(text).bytes, preferred);
+  const MarkedText fromOther = cp932::decode(other);
+  const MarkedText fromPreferred = cp932::decode(preferred);
+  QCOMPARE(fromOther.text, fromPreferred.text);
+  QCOMPARE(fromPreferred.marks.size(), size_t(0));
+  QCOMPARE(cp932::encode(fromOther.text).bytes, preferred);
+  QCOMPARE(cp932::encode(fromOther.text, fromOther.marks).bytes, other);
+  const quint16 code = quint16(uchar(other[0]) << 8 | uchar(other[1]));
+  QVERIFY(cp932::markFits(fromOther.text[0].unicode(), code));
+}
+
+// A mark counts only on the character it fits; on any other it is no mark,
+// and the character is encoded as if it had none.
+void TestCp932::marksThatDoNotFit_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
+  QTest::addColumn<QByteArray>("expected"); // empty: refused at index 0
+
+  QTest::newRow("escape with the mark of its byte") << esc(0x0A) << u"0=0A"_s << QByteArray("\n");
+  QTest::newRow("escape without a mark") << esc(0x0A) << u""_s << QByteArray();
+  QTest::newRow("escape with the mark of another byte") << esc(0x0A) << u"0=0D"_s << QByteArray();
+  QTest::newRow("escape with the mark of a two-code character")
+      << esc(0x81) << u"0=ED40"_s << QByteArray();
+  QTest::newRow("a letter with the mark of its own byte") << u"a"_s << u"0=61"_s << QByteArray("a");
+  QTest::newRow("纊 with the other code of ≒") << u"纊"_s << u"0=8790"_s << bytes({0xFA, 0x5C});
+  QTest::newRow("纊 with its preferred code as mark")
+      << u"纊"_s << u"0=FA5C"_s << bytes({0xFA, 0x5C});
+  QTest::newRow("mark past the end") << u"纊"_s << u"1=ED40"_s << bytes({0xFA, 0x5C});
+  QTest::newRow("U+0000 with the mark of the zero byte") << u"\0"_s << u"0=00"_s << QByteArray();
+}
+
+void TestCp932::marksThatDoNotFit() {
+  QFETCH(QString, text);
+  QFETCH(QString, marks);
+  QFETCH(QByteArray, expected);
+
+  const cp932::EncodeResult r = cp932::encode(text, marksFrom(marks));
+  QCOMPARE(r.bytes, expected);
+  QCOMPARE(r.badIndex, expected.isEmpty() ? qsizetype(0) : qsizetype(-1));
 }
 
 // Characters an input method on Linux produces for keys whose CP932 code
@@ -125,6 +182,11 @@ void TestCp932::unencodableIsReported_data() {
       << u"a"_s + QChar(0xDE00) + u"b"_s << qsizetype(1) << char32_t(0xDE00);
   QTest::newRow("high surrogate before a plain letter")
       << QString(QChar(0xD83D)) + u"b"_s << qsizetype(0) << char32_t(0xD83D);
+  QTest::newRow("U+0000") << u"a\0b"_s << qsizetype(1) << char32_t(0);
+  QTest::newRow("escape of LF without its mark")
+      << u"a"_s + esc(0x0A) << qsizetype(1) << char32_t(0xF70A);
+  QTest::newRow("escape of a lead byte without its mark")
+      << esc(0x81) + u"a"_s << qsizetype(0) << char32_t(0xF781);
 }
 
 void TestCp932::unencodableIsReported() {
@@ -162,9 +224,9 @@ void TestCp932::byteWidth() {
   QCOMPARE(cp932::byteWidth(unit), width);
 }
 
-// Every byte and every byte pair survives decode and encode unchanged, except
-// codes that share their character with another code: those come back as one
-// and the same code for that character.
+// Every byte and every byte pair survives decode and encode unchanged, the
+// codes that share their character with another code included, and a mark
+// never changes a character's width. The two-code characters are all there.
 void TestCp932::everyShortSequenceRoundTrips() {
   QList<QByteArray> inputs;
   for (int a = 0; a < 256; ++a) {
@@ -176,34 +238,32 @@ void TestCp932::everyShortSequenceRoundTrips() {
     }
   }
 
-  // Codes per double-byte character, to tell the shared ones.
-  QHash<char16_t, QList<QByteArray>> codesOf;
-  for (const QByteArray& in : inputs) {
-    const QString text = cp932::decode(in);
-    if (in.size() == 2 && text.size() == 1) {
-      codesOf[text[0].unicode()].append(in);
-    }
-  }
-  qsizetype shared = 0;
-  for (const auto& codes : std::as_const(codesOf)) {
-    shared += codes.size() > 1 ? 1 : 0;
-  }
-  QVERIFY(shared > 0);
-
+  QHash<char16_t, int> codesOf; // double-byte characters, by how many codes
+  int marked = 0;
   for (const QByteArray& in : std::as_const(inputs)) {
-    const QString text = cp932::decode(in);
-    const cp932::EncodeResult r = cp932::encode(text);
+    const MarkedText decoded = cp932::decode(in);
+    const cp932::EncodeResult r = cp932::encode(decoded.text, decoded.marks);
     QVERIFY2(r.ok(), in.toHex().constData());
-    const QList<QByteArray> codes =
-        text.size() == 1 ? codesOf.value(text[0].unicode()) : QList<QByteArray>();
-    if (codes.size() > 1) {
-      QVERIFY2(codes.contains(r.bytes), in.toHex().constData());
-      // The preferred code is the same whichever code was read.
-      QCOMPARE(r.bytes, cp932::encode(cp932::decode(codes.first())).bytes);
-    } else {
-      QCOMPARE(r.bytes, in);
+    QCOMPARE(r.bytes, in);
+    qsizetype width = 0;
+    for (QChar c : decoded.text)
+      width += cp932::byteWidth(c.unicode());
+    QCOMPARE(width, in.size());
+    if (in.size() == 2 && decoded.text.size() == 1) {
+      ++codesOf[decoded.text[0].unicode()];
+      marked += decoded.marks.empty() ? 0 : 1;
     }
   }
+  int twoCodeCharacters = 0;
+  int otherCodes = 0;
+  for (int codes : std::as_const(codesOf)) {
+    twoCodeCharacters += codes > 1 ? 1 : 0;
+    otherCodes += codes - 1;
+  }
+  // The NEC row 13 twins, the IBM twins of NEC row 13 and the NEC-selected
+  // IBM extensions.
+  QVERIFY2(twoCodeCharacters > 380, qPrintable(QString::number(twoCodeCharacters)));
+  QCOMPARE(marked, otherCodes);
 }
 
 QTEST_GUILESS_MAIN(TestCp932)

@@ -277,6 +277,9 @@ void TestDocuments::open_data() {
   QTest::newRow("Yes, save as cancelled: open stops")
       << u"type:x; Ctrl+O ask:Y save:cancel"_s << QString() << u"x"_s << true << false
       << filesWith() << QStringList();
+  QTest::newRow("Yes, references declined: open stops")
+      << u"Ctrl+O open:a.txt; type:한; Ctrl+O ask:Y ask:N"_s << u"a.txt"_s << u"한a\n"_s << true
+      << false << filesWith() << QStringList();
   QTest::newRow("Yes, save failed: open stops")
       << u"type:x; Ctrl+O ask:Y save:nowhere/c.txt error"_s << QString() << u"x"_s << true << false
       << filesWith() << QStringList{u"ファイル %d/nowhere/c.txt を作成できません."_s};
@@ -352,6 +355,12 @@ void TestDocuments::close_data() {
   QTest::newRow("Yes, save as cancelled: the window stays")
       << u"type:x; close ask:Y save:cancel"_s << QString() << u"x"_s << true << false << filesWith()
       << none;
+  QTest::newRow("Yes, references declined: the window stays")
+      << u"Ctrl+O open:a.txt; type:한; close ask:Y ask:N"_s << u"a.txt"_s << u"한a\n"_s << true
+      << false << filesWith() << none;
+  QTest::newRow("Yes, references accepted: saved and closed")
+      << u"Ctrl+O open:a.txt; type:한; close ask:Y ask:Y"_s << u"a.txt"_s << u"한a\n"_s << true
+      << true << filesWith({file(u"a.txt"_s, "&#54620;a\r\n")}) << none;
   QTest::newRow("Yes, save failed: the window stays")
       << u"type:x; close ask:Y save:nowhere/c.txt error"_s << QString() << u"x"_s << true << false
       << filesWith() << QStringList{u"ファイル %d/nowhere/c.txt を作成できません."_s};
@@ -393,16 +402,14 @@ void TestDocuments::failures_data() {
   QTest::newRow("save as over another file: disk full")
       << opened + u"fsize:2 Shift+Ctrl+S save:b.txt error"_s << u"a.txt"_s << u"xa\n"_s << true
       << false << filesWith() << QStringList{u"ストリームへの書き込みエラー."_s};
-  QTest::newRow("save: a character Shift-JIS lacks")
-      << opened + u"Return; type:한; Ctrl+S error"_s << u"a.txt"_s << u"x\n한a\n"_s << true << false
-      << filesWith()
+  QTest::newRow("save: a character Shift-JIS lacks, references declined")
+      << opened + u"Return; type:한; Ctrl+S ask:N"_s << u"a.txt"_s << u"x\n한a\n"_s << true << false
+      << filesWith() << QStringList();
+  QTest::newRow("save as: a character no reference stands for creates nothing")
+      << opened + u"type:\uFFFE; Shift+Ctrl+S save:c.txt error"_s << u"a.txt"_s << u"x\uFFFEa\n"_s
+      << true << false << filesWith()
       << QStringList{
-             u"ファイル %d/a.txt に保存できません: 2 行目の文字「한」(U+D55C) はシフトJISで表せません."_s};
-  QTest::newRow("save as: a character Shift-JIS lacks creates nothing")
-      << opened + u"type:😀; Shift+Ctrl+S save:c.txt error"_s << u"a.txt"_s << u"x😀a\n"_s << true
-      << false << filesWith()
-      << QStringList{
-             u"ファイル %d/c.txt に保存できません: 1 行目の文字「😀」(U+1F600) はシフトJISで表せません."_s};
+             u"ファイル %d/c.txt に保存できません: 1 行目の文字「」(U+FFFE) はシフトJISで表せません."_s};
 }
 
 // Open and Save As on every kind of file a name can stand for, directly and

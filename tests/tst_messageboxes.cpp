@@ -59,12 +59,14 @@ void TestMessageBoxes::fullStop() {
 
 namespace {
 
-// Asks the question a row names, "save" (the unsaved-changes question) or
-// "overwrite" (about the file /d/a.txt changed by another program), and
-// gives the answer as a word.
+// Asks the question a row names, "save" (the unsaved-changes question),
+// "overwrite" (about the file /d/a.txt changed by another program) or
+// "yesno" (any question of Yes and No), and gives the answer as a word.
 QString ask(const QString& question, QWidget* parent) {
   if (question == u"overwrite"_s)
     return askToOverwriteChangedFile(parent, u"/d/a.txt"_s) ? u"Yes"_s : u"No"_s;
+  if (question == u"yesno"_s)
+    return askYesNo(parent, u"置き換えますか？"_s) ? u"Yes"_s : u"No"_s;
   switch (askToSaveChanges(parent)) {
   case SaveAnswer::Yes:
     return u"Yes"_s;
@@ -102,6 +104,7 @@ void TestMessageBoxes::questionAnswers_data() {
   for (const auto& row : rows) {
     QTest::addRow("save: %s", row.name) << u"save"_s << row.step << row.save;
     QTest::addRow("overwrite: %s", row.name) << u"overwrite"_s << row.step << row.overwrite;
+    QTest::addRow("yes or no: %s", row.name) << u"yesno"_s << row.step << row.overwrite;
   }
   QTest::newRow("save: click Cancel") << u"save"_s << u"ask:click:キャンセル"_s << u"Cancel"_s;
 }
@@ -130,6 +133,8 @@ void TestMessageBoxes::questionBox_data() {
       << u"overwrite"_s
       << u"ファイル /d/a.txt は他のプログラムによって変更されています。上書きしますか？"_s
       << u"はい(&Y)|いいえ(&N)"_s << u"いいえ(&N)"_s;
+  QTest::newRow("yes or no") << u"yesno"_s << u"置き換えますか？"_s << u"はい(&Y)|いいえ(&N)"_s
+                             << u"いいえ(&N)"_s;
 }
 
 void TestMessageBoxes::questionBox() {

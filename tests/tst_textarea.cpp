@@ -3,7 +3,11 @@
 
 #include "format/cp932.h"
 #include "platform/textarea.h"
+#include "support/bytes.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -43,6 +47,13 @@ private Q_SLOTS:
   void loadTextResets();
   void stoppedLoadLeavesEverything_data();
   void stoppedLoadLeavesEverything();
+  void loadedMarksChangeNoCount();
+  void handEditsTakeNoMark_data();
+  void handEditsTakeNoMark();
+  void undoAndRedoKeepMarks();
+  void clipboardCarriesMarksOnlyFromThisProgram();
+  void replacementsTakeOnlyTheirOwnMarks();
+  void holdsComparesMarks();
 };
 
 void TextAreaTest::byteLengths_data() {
@@ -272,6 +283,187 @@ void TextAreaTest::stoppedLoadLeavesEverything() {
   QCOMPARE(area.verticalScrollBar()->value(), scrolled);
   QVERIFY(area.isModified());
   QVERIFY(area.document()->isUndoAvailable());
+}
+
+namespace {
+
+using Qt::StringLiterals::operator""_s;
+
+// "a≒b纊" and a line "ⅰ" then a raw byte, as read from a file: ≒, 纊 and ⅰ
+// from their other codes.
+qm::MarkedText marked() {
+  return {u"a≒b纊\nⅰ"_s + esc(0x80),
+          qm::CodeMarks{{1, 0x8790}, {3, 0xED40}, {5, 0xEEEF}, {6, 0x80}}};
+}
+const QString kMarks = u"1=8790 3=ED40 5=EEEF 6=80"_s;
+
+void commit(QWidget* area, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(area, &event);
+}
+
+void place(qm::TextArea& area, int position) {
+  QTextCursor cursor = area.textCursor();
+  cursor.setPosition(position);
+  area.setTextCursor(cursor);
+}
+
+} // namespace
+
+void TextAreaTest::loadedMarksChangeNoCount() {
+  qm::TextArea area;
+  area.loadText(marked());
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(area.markedText().text, marked().text);
+  QCOMPARE(area.textLength(), bytesOf(marked().text));
+  QVERIFY(!area.isModified());
+  QVERIFY(!area.document()->isUndoAvailable());
+  QCOMPARE(marksOf(area.markedRange(3, 7).marks), u"0=ED40 2=EEEF 3=80"_s);
+  // Raw bytes side by side keep a byte each.
+  area.loadText(qm::MarkedText{esc(0x80) + esc(0x81) + esc(0x0A) + u"≒"_s,
+                               {{0, 0x80}, {1, 0x81}, {2, 0x0A}, {3, 0x8790}}});
+  QCOMPARE(marksOf(area.markedText().marks), u"0=80 1=81 2=0A 3=8790"_s);
+  // Another load without marks leaves none behind, whatever stood at the
+  // caret.
+  place(area, 4);
+  area.loadText(u"a≒b纊"_s);
+  QCOMPARE(marksOf(area.markedText().marks), QString());
+  area.loadText(marked());
+  select(area, 4, 3);
+  area.clearText();
+  commit(&area, u"纊"_s);
+  QCOMPARE(marksOf(area.markedText().marks), QString());
+}
+
+// Typing and composing next to a marked character, at either side of it,
+// after a line break or over it: what is typed is never marked.
+void TextAreaTest::handEditsTakeNoMark_data() {
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<int>("anchor");
+  QTest::addColumn<QString>("keys");     // typed by keys
+  QTest::addColumn<QString>("composed"); // then committed by the input method
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
+
+  QTest::newRow("composed right after a marked twin")
+      << 4 << 4 << QString() << u"纊"_s << u"a≒b纊纊\nⅰ"_s + esc(0x80)
+      << u"1=8790 3=ED40 6=EEEF 7=80"_s;
+  QTest::newRow("typed right after a marked character")
+      << 2 << 2 << u"xy"_s << QString() << u"a≒xyb纊\nⅰ"_s + esc(0x80)
+      << u"1=8790 5=ED40 7=EEEF 8=80"_s;
+  QTest::newRow("typed at a line's start before a marked character")
+      << 5 << 5 << u"x"_s << QString() << u"a≒b纊\nxⅰ"_s + esc(0x80)
+      << u"1=8790 3=ED40 6=EEEF 7=80"_s;
+  QTest::newRow("an escape composed after a marked escape")
+      << 7 << 7 << QString() << esc(0x80) << u"a≒b纊\nⅰ"_s + esc(0x80) + esc(0x80) << kMarks;
+  QTest::newRow("line break and typing after a marked character")
+      << 4 << 4 << u"\nz"_s << QString() << u"a≒b纊\nz\nⅰ"_s + esc(0x80)
+      << u"1=8790 3=ED40 7=EEEF 8=80"_s;
+  QTest::newRow("composed over a selected marked character")
+      << 3 << 4 << QString() << u"纊"_s << u"a≒b纊\nⅰ"_s + esc(0x80) << u"1=8790 5=EEEF 6=80"_s;
+}
+
+void TextAreaTest::handEditsTakeNoMark() {
+  QFETCH(int, caret);
+  QFETCH(int, anchor);
+  QFETCH(QString, keys);
+  QFETCH(QString, composed);
+  QFETCH(QString, text);
+  QFETCH(QString, marks);
+  qm::TextArea area;
+  area.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&area));
+  area.loadText(marked());
+  select(area, anchor, caret);
+
+  for (QChar c : keys) {
+    if (c == u'\n')
+      QTest::keyClick(&area, Qt::Key_Return);
+    else
+      QTest::keyClicks(&area, QString(c));
+  }
+  if (!composed.isEmpty())
+    commit(&area, composed);
+
+  const qm::MarkedText now = area.markedText();
+  QCOMPARE(now.text, text);
+  QCOMPARE(marksOf(now.marks), marks);
+  QCOMPARE(area.textLength(), bytesOf(text));
+}
+
+void TextAreaTest::undoAndRedoKeepMarks() {
+  qm::TextArea area;
+  area.loadText(marked());
+  // Delete the marked 纊, then take it back.
+  select(area, 3, 4);
+  QTest::keyClick(&area, Qt::Key_Delete);
+  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 4=EEEF 5=80"_s);
+  area.undo();
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  // Typing after it, undone and redone: the typed one stays unmarked.
+  place(area, 4);
+  commit(&area, u"纊"_s);
+  area.undo();
+  QCOMPARE(area.markedText().text, marked().text);
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  area.redo();
+  QCOMPARE(area.markedText().text, u"a≒b纊纊\nⅰ"_s + esc(0x80));
+  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
+  QCOMPARE(area.textLength(), bytesOf(area.text()));
+}
+
+void TextAreaTest::clipboardCarriesMarksOnlyFromThisProgram() {
+  qm::TextArea area;
+  qm::TextArea other;
+  area.loadText(marked());
+  // Cut inside the program, pasted into another area and back.
+  select(area, 1, 6);
+  area.cut();
+  QCOMPARE(area.text(), u"a"_s + esc(0x80));
+  QCOMPARE(QGuiApplication::clipboard()->text(), u"≒b纊\nⅰ"_s);
+  other.paste();
+  QCOMPARE(marksOf(other.markedText().marks), u"0=8790 2=ED40 4=EEEF"_s);
+  place(area, 1);
+  area.paste();
+  QCOMPARE(area.markedText().text, marked().text);
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+
+  // The same text from another program: no marks, next to marked
+  // characters too.
+  QGuiApplication::clipboard()->setText(u"≒"_s + esc(0x80));
+  place(area, 7);
+  area.paste();
+  QCOMPARE(area.markedText().text, marked().text + u"≒"_s + esc(0x80));
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(area.textLength(), bytesOf(area.text()));
+}
+
+void TextAreaTest::replacementsTakeOnlyTheirOwnMarks() {
+  qm::TextArea area;
+  area.loadText(marked());
+  place(area, 2);
+  area.replaceSelection(u"≒"_s);
+  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 4=ED40 6=EEEF 7=80"_s);
+  select(area, 0, 1);
+  area.replaceSelection(qm::MarkedText{u"["_s + esc(0x0A) + u"ⅰ"_s, {{1, 0x0A}, {2, 0xEEEF}}});
+  QCOMPARE(area.markedText().text, u"["_s + esc(0x0A) + u"ⅰ≒≒b纊\nⅰ"_s + esc(0x80));
+  QCOMPARE(marksOf(area.markedText().marks), u"1=0A 2=EEEF 3=8790 6=ED40 8=EEEF 9=80"_s);
+  // Marks that do not fit their characters are not put on.
+  area.selectAll();
+  area.replaceSelection(qm::MarkedText{u"纊a"_s + esc(0x0A), {{0, 0x8790}, {1, 0x61}, {2, 0x0D}}});
+  QCOMPARE(marksOf(area.markedText().marks), QString());
+  QCOMPARE(area.textLength(), bytesOf(area.text()));
+}
+
+void TextAreaTest::holdsComparesMarks() {
+  qm::TextArea area;
+  area.loadText(marked());
+  QVERIFY(area.holds(marked()));
+  qm::MarkedText other = marked();
+  other.marks.erase(other.marks.begin());
+  QVERIFY(!area.holds(other));
+  QVERIFY(area.holds(marked().text));
 }
 
 QTEST_MAIN(TextAreaTest)

@@ -189,6 +189,9 @@ void TestTextFile::loadedFileSavesBack_data() {
   QTest::newRow("zero byte ends the text") << QByteArray("ab\0cd\r\n", 7) << QByteArray("ab");
   QTest::newRow("bytes that are no character")
       << QByteArray("\x85\x40 \xFD\xA0\r\n") << QByteArray("\x85\x40 \xFD\xA0\r\n");
+  // Characters with two codes come back with the code they had.
+  const QByteArray twoCodes("\x87\x90\xED\x40\xEE\xEF\xFA\x4A\r\n\x81\xE0\xFA\x5C");
+  QTest::newRow("two-code characters keep their codes") << twoCodes << twoCodes;
 }
 
 void TestTextFile::loadedFileSavesBack() {
@@ -233,7 +236,7 @@ void TestTextFile::readRefuses() {
   const textfile::ReadResult read = textfile::readFile(dir.filePath(name), limit);
   QCOMPARE(int(read.error), error);
   if (read.ok())
-    QCOMPARE(read.text, u"0123456789"_s);
+    QCOMPARE(read.text.text, u"0123456789"_s);
 }
 
 // Reading tells how far it has got after every piece, and stops when told.
@@ -266,11 +269,11 @@ void TestTextFile::readReportsProgress() {
     QVERIFY(read.ok());
     QVERIFY(done.size() > 3);
     QCOMPARE(done.last(), bytes.size());
-    QCOMPARE(read.text.size(), 3 * 200000);
+    QCOMPARE(read.text.text.size(), 3 * 200000);
   } else {
     QCOMPARE(int(read.error), int(textfile::ReadResult::Error::Cancelled));
     QCOMPARE(done.size(), stopAt);
-    QVERIFY(read.text.isEmpty());
+    QVERIFY(read.text.text.isEmpty());
   }
 }
 
@@ -308,7 +311,7 @@ void TestTextFile::readTakesOnlyRegularFiles() {
   QVERIFY2(!guard.rescued(), "opening waited on the pipe");
   if (kind == kRegular) {
     QVERIFY(read.ok());
-    QCOMPARE(read.text, u"old"_s);
+    QCOMPARE(read.text.text, u"old"_s);
     QCOMPARE(read.stamp, fileStamp(name));
   } else {
     QCOMPARE(int(read.error), int(textfile::ReadResult::Error::CannotOpen));

@@ -19,10 +19,19 @@ private Q_SLOTS:
   void save();
   void saveReportsIndexIntoText_data();
   void saveReportsIndexIntoText();
+  void references_data();
+  void references();
+  void neverAReference_data();
+  void neverAReference();
 };
 
+// Text and marks in one string, for comparing both at once.
+static QString shown(const MarkedText& text) {
+  return text.text + u" | "_s + marksOf(text.marks);
+}
+
 // The decoder's text of `raw` fed in pieces cut at `cuts`.
-static QString decodeInPieces(const QByteArray& raw, const QList<qsizetype>& cuts) {
+static MarkedText decodeInPieces(const QByteArray& raw, const QList<qsizetype>& cuts) {
   textfile::Decoder decoder(raw.size());
   qsizetype from = 0;
   for (qsizetype cut : cuts) {
@@ -36,46 +45,57 @@ static QString decodeInPieces(const QByteArray& raw, const QList<qsizetype>& cut
 void TestTextFileFormat::load_data() {
   QTest::addColumn<QByteArray>("raw");
   QTest::addColumn<QByteArray>("normalized");
-  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("text"); // and its marks, after " | "
 
-  QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
+  QTest::newRow("empty") << QByteArray() << QByteArray() << u" | "_s;
   QTest::newRow("CR LF stays") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n")
-                               << u"a\nb\n"_s;
+                               << u"a\nb\n | "_s;
   QTest::newRow("mixed CR, LF, CR LF and LF CR")
       << QByteArray("a\rb\nc\r\nd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne")
-      << u"a\nb\nc\nd\n\ne"_s;
-  QTest::newRow("CR before CR LF") << QByteArray("\r\r\n") << QByteArray("\r\n\r\n") << u"\n\n"_s;
-  QTest::newRow("lone LF at end") << QByteArray("a\n") << QByteArray("a\r\n") << u"a\n"_s;
-  QTest::newRow("lone CR at end") << QByteArray("a\r") << QByteArray("a\r\n") << u"a\n"_s;
+      << u"a\nb\nc\nd\n\ne | "_s;
+  QTest::newRow("CR before CR LF")
+      << QByteArray("\r\r\n") << QByteArray("\r\n\r\n") << u"\n\n | "_s;
+  QTest::newRow("lone LF at end") << QByteArray("a\n") << QByteArray("a\r\n") << u"a\n | "_s;
+  QTest::newRow("lone CR at end") << QByteArray("a\r") << QByteArray("a\r\n") << u"a\n | "_s;
   QTest::newRow("lead byte followed by CR")
-      << bytes({0x81, 0x0D, 0x41}) << bytes({0x81, 0x0D, 0x41}) << esc(0x81) + esc(0x0D) + u"A"_s;
+      << bytes({0x81, 0x0D, 0x41}) << bytes({0x81, 0x0D, 0x41})
+      << esc(0x81) + esc(0x0D) + u"A | 0=81 1=0D"_s;
   QTest::newRow("lead byte followed by LF")
-      << bytes({0x81, 0x0A}) << bytes({0x81, 0x0A}) << esc(0x81) + esc(0x0A);
+      << bytes({0x81, 0x0A}) << bytes({0x81, 0x0A}) << esc(0x81) + esc(0x0A) + u" | 0=81 1=0A"_s;
   QTest::newRow("lead byte followed by CR LF: the LF is lone")
       << bytes({0x81, 0x0D, 0x0A}) << bytes({0x81, 0x0D, 0x0D, 0x0A})
-      << esc(0x81) + esc(0x0D) + u"\n"_s;
+      << esc(0x81) + esc(0x0D) + u"\n | 0=81 1=0D"_s;
   QTest::newRow("pairs counted from the start, not from the byte before")
       << bytes({0x81, 0x81, 0x0A}) << bytes({0x81, 0x81, 0x0D, 0x0A})
-      << u"\uFF1D\n"_s; // 81 81 is one character
+      << u"\uFF1D\n | "_s; // 81 81 is one character
   QTest::newRow("odd run of lead-range bytes: the LF completes a pair")
       << bytes({0x41, 0x81, 0x81, 0x81, 0x0A}) << bytes({0x41, 0x81, 0x81, 0x81, 0x0A})
-      << u"A\uFF1D"_s + esc(0x81) + esc(0x0A);
+      << u"A\uFF1D"_s + esc(0x81) + esc(0x0A) + u" | 2=81 3=0A"_s;
   QTest::newRow("second byte in lead range ends a pair") // 88 9F is one kanji
-      << bytes({0x88, 0x9F, 0x0A}) << bytes({0x88, 0x9F, 0x0D, 0x0A}) << u"亜\n"_s;
+      << bytes({0x88, 0x9F, 0x0A}) << bytes({0x88, 0x9F, 0x0D, 0x0A}) << u"亜\n | "_s;
   QTest::newRow("kanji between line breaks")
       << bytes({0x0A, 0x8A, 0xBF, 0x0D}) << bytes({0x0D, 0x0A, 0x8A, 0xBF, 0x0D, 0x0A})
-      << u"\n漢\n"_s;
+      << u"\n漢\n | "_s;
   QTest::newRow("zero byte ends the text")
-      << QByteArray("ab\0c\nd", 6) << QByteArray("ab") << u"ab"_s;
+      << QByteArray("ab\0c\nd", 6) << QByteArray("ab") << u"ab | "_s;
   QTest::newRow("zero byte after a lead byte ends the text")
-      << bytes({0x41, 0x81, 0x00, 0x42}) << bytes({0x41, 0x81}) << u"A"_s + esc(0x81);
-  QTest::newRow("zero byte first") << QByteArray("\0ab", 3) << QByteArray() << QString();
+      << bytes({0x41, 0x81, 0x00, 0x42}) << bytes({0x41, 0x81})
+      << u"A"_s + esc(0x81) + u" | 1=81"_s;
+  QTest::newRow("zero byte first") << QByteArray("\0ab", 3) << QByteArray() << u" | "_s;
   QTest::newRow("bytes that are no character")
       << bytes({0x80, 0xA0, 0x0A, 0xFD, 0xFE, 0xFF})
       << bytes({0x80, 0xA0, 0x0D, 0x0A, 0xFD, 0xFE, 0xFF})
-      << esc(0x80) + esc(0xA0) + u"\n"_s + esc(0xFD) + esc(0xFE) + esc(0xFF);
+      << esc(0x80) + esc(0xA0) + u"\n"_s + esc(0xFD) + esc(0xFE) + esc(0xFF) +
+             u" | 0=80 1=A0 3=FD 4=FE 5=FF"_s;
   QTest::newRow("lead byte at end")
-      << bytes({0x0A, 0x82}) << bytes({0x0D, 0x0A, 0x82}) << u"\n"_s + esc(0x82);
+      << bytes({0x0A, 0x82}) << bytes({0x0D, 0x0A, 0x82}) << u"\n"_s + esc(0x82) + u" | 1=82"_s;
+  QTest::newRow("two-code characters on two lines")
+      << bytes({0x87, 0x90, 0x0A, 0xFA, 0x4A, 0xED, 0x40})
+      << bytes({0x87, 0x90, 0x0D, 0x0A, 0xFA, 0x4A, 0xED, 0x40})
+      << u"≒\nⅠ纊 | 0=8790 2=FA4A 3=ED40"_s;
+  QTest::newRow("other code cut by the end of a piece and a raw byte after it")
+      << bytes({0xEE, 0xEF, 0x80}) << bytes({0xEE, 0xEF, 0x80})
+      << u"ⅰ"_s + esc(0x80) + u" | 0=EEEF 1=80"_s;
 }
 
 // Loading normalises, and saving what was loaded writes the normalised bytes.
@@ -90,16 +110,17 @@ void TestTextFileFormat::load() {
   QByteArray shared = raw;
   QCOMPARE(textfile::normalize(std::move(shared)), normalized);
   QCOMPARE(textfile::normalize(normalized), normalized);
-  QCOMPARE(textfile::toText(normalized), text);
+  const MarkedText loaded = textfile::toText(normalized);
+  QCOMPARE(shown(loaded), text);
   // Read a piece at a time, cut anywhere once, or byte by byte.
-  QCOMPARE(decodeInPieces(raw, {}), text);
+  QCOMPARE(shown(decodeInPieces(raw, {})), text);
   for (qsizetype cut = 0; cut <= raw.size(); ++cut)
-    QCOMPARE(decodeInPieces(raw, {cut}), text);
+    QCOMPARE(shown(decodeInPieces(raw, {cut})), text);
   QList<qsizetype> everyByte;
   for (qsizetype cut = 1; cut < raw.size(); ++cut)
     everyByte.append(cut);
-  QCOMPARE(decodeInPieces(raw, everyByte), text);
-  const cp932::EncodeResult saved = textfile::fromText(text);
+  QCOMPARE(shown(decodeInPieces(raw, everyByte)), text);
+  const cp932::EncodeResult saved = textfile::fromText(loaded);
   QCOMPARE(saved.badIndex, qsizetype(-1));
   QCOMPARE(saved.bytes, normalized);
 }
@@ -120,31 +141,37 @@ void TestTextFileFormat::decoderAgreesWithNormalizeAndToText() {
     QList<qsizetype> cuts;
     for (qsizetype at = 0; at < raw.size(); at += 1 + random.bounded(5))
       cuts.append(at);
-    QCOMPARE(decodeInPieces(raw, cuts), textfile::toText(textfile::normalize(raw)));
+    QCOMPARE(shown(decodeInPieces(raw, cuts)), shown(textfile::toText(textfile::normalize(raw))));
   }
 }
 
 void TestTextFileFormat::save_data() {
   QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
   QTest::addColumn<QByteArray>("expected");
 
-  QTest::newRow("empty") << QString() << QByteArray();
-  QTest::newRow("newline becomes CR LF") << u"a\nb"_s << QByteArray("a\r\nb");
-  QTest::newRow("newline only") << u"\n"_s << QByteArray("\r\n");
-  QTest::newRow("no line break added at end") << u"a"_s << QByteArray("a");
-  QTest::newRow("lone CR becomes CR LF") << u"a\rb\r"_s << QByteArray("a\r\nb\r\n");
-  QTest::newRow("CR LF in text is one line break") << u"a\r\nb"_s << QByteArray("a\r\nb");
-  QTest::newRow("escaped CR and LF stay raw bytes")
-      << esc(0x0D) + esc(0x0A) + u"\n"_s << QByteArray("\r\n\r\n");
+  QTest::newRow("empty") << QString() << u""_s << QByteArray();
+  QTest::newRow("newline becomes CR LF") << u"a\nb"_s << u""_s << QByteArray("a\r\nb");
+  QTest::newRow("newline only") << u"\n"_s << u""_s << QByteArray("\r\n");
+  QTest::newRow("no line break added at end") << u"a"_s << u""_s << QByteArray("a");
+  QTest::newRow("lone CR becomes CR LF") << u"a\rb\r"_s << u""_s << QByteArray("a\r\nb\r\n");
+  QTest::newRow("CR LF in text is one line break") << u"a\r\nb"_s << u""_s << QByteArray("a\r\nb");
+  QTest::newRow("marked escapes of CR and LF stay raw bytes")
+      << esc(0x0D) + esc(0x0A) + u"\n"_s << u"0=0D 1=0A"_s << QByteArray("\r\n\r\n");
   QTest::newRow("kanji and line breaks")
-      << u"画像\n\n"_s << bytes({0x89, 0xE6, 0x91, 0x9C, 0x0D, 0x0A, 0x0D, 0x0A});
+      << u"画像\n\n"_s << u""_s << bytes({0x89, 0xE6, 0x91, 0x9C, 0x0D, 0x0A, 0x0D, 0x0A});
+  QTest::newRow("marks after line breaks count from the text's start")
+      << u"\n\n纊纊"_s << u"3=ED40"_s << bytes({0x0D, 0x0A, 0x0D, 0x0A, 0xFA, 0x5C, 0xED, 0x40});
+  QTest::newRow("a mark on a line break is no mark")
+      << u"a\nb"_s << u"1=0A"_s << QByteArray("a\r\nb");
 }
 
 void TestTextFileFormat::save() {
   QFETCH(QString, text);
+  QFETCH(QString, marks);
   QFETCH(QByteArray, expected);
 
-  const cp932::EncodeResult r = textfile::fromText(text);
+  const cp932::EncodeResult r = textfile::fromText(text, marksFrom(marks));
   QCOMPARE(r.badIndex, qsizetype(-1));
   QCOMPARE(r.bytes, expected);
 }
@@ -153,18 +180,108 @@ void TestTextFileFormat::saveReportsIndexIntoText_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<qsizetype>("badIndex");
   QTest::addColumn<char32_t>("badChar");
+  QTest::addColumn<qsizetype>("badLine");
 
   QTest::newRow("emoji on the second line")
-      << u"abc\n\U0001F600"_s << qsizetype(4) << char32_t(0x1F600);
-  QTest::newRow("after line breaks and kanji") << u"\n\n漢é"_s << qsizetype(3) << char32_t(0xE9);
+      << u"abc\n\U0001F600"_s << qsizetype(4) << char32_t(0x1F600) << qsizetype(2);
+  QTest::newRow("after line breaks and kanji")
+      << u"\n\n漢é"_s << qsizetype(3) << char32_t(0xE9) << qsizetype(3);
+  QTest::newRow("lone CR and CR LF each one line break")
+      << u"a\rb\r\nc\0"_s << qsizetype(6) << char32_t(0) << qsizetype(3);
 }
 
 void TestTextFileFormat::saveReportsIndexIntoText() {
   QFETCH(QString, text);
   QFETCH(qsizetype, badIndex);
   QFETCH(char32_t, badChar);
+  QFETCH(qsizetype, badLine);
 
   const cp932::EncodeResult r = textfile::fromText(text);
+  QCOMPARE(r.badIndex, badIndex);
+  QCOMPARE(r.badChar, badChar);
+  QCOMPARE(r.badLine, badLine);
+  QCOMPARE(r.bytes, QByteArray());
+}
+
+// With references allowed, every character CP932 cannot hold becomes "&#N;"
+// of its whole code point, and the first of them is named.
+void TestTextFileFormat::references_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
+  QTest::addColumn<QByteArray>("expected");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("firstIndex");
+  QTest::addColumn<int>("firstLine");
+
+  QTest::newRow("BMP characters") << u"1990–2000 年、Beyoncé"_s << u""_s
+                                  << QByteArray("1990&#8211;2000 \x94\x4E\x81\x41"
+                                                "Beyonc&#233;")
+                                  << 2 << 4 << 1;
+  QTest::newRow("a supplementary character is one reference")
+      << u"𠮷野家"_s << u""_s << QByteArray("&#134071;\x96\xEC\x89\xC6") << 1 << 0 << 1;
+  QTest::newRow("emoji at the very end")
+      << u"a😀"_s << u""_s << QByteArray("a&#128512;") << 1 << 1 << 1;
+  QTest::newRow("next to line breaks")
+      << u"\n–\n–\n"_s << u""_s << QByteArray("\r\n&#8211;\r\n&#8211;\r\n") << 2 << 1 << 2;
+  QTest::newRow("only in the last line")
+      << u"a\nb\nc•"_s << u""_s << QByteArray("a\r\nb\r\nc&#8226;") << 1 << 5 << 3;
+  QTest::newRow("beside raw bytes carried from a file")
+      << esc(0x80) + u"é"_s + esc(0xFD) + esc(0x0A) << u"0=80 2=FD 3=0A"_s
+      << QByteArray("\x80&#233;\xFD\n") << 1 << 1 << 1;
+  QTest::newRow("an escape without its mark is a character like any other")
+      << esc(0x0A) << u""_s << QByteArray("&#63242;") << 1 << 0 << 1;
+  QTest::newRow("the largest code point and the last before U+FFFE")
+      << u"\U0010FFFF\uFFFD"_s << u""_s << QByteArray("&#1114111;&#65533;") << 2 << 0 << 1;
+  QTest::newRow("no-break space, just past the C1 controls")
+      << u"\u00A0"_s << u""_s << QByteArray("&#160;") << 1 << 0 << 1;
+  QTest::newRow("nothing to replace")
+      << u"≒\n"_s << u""_s << QByteArray("\x81\xE0\r\n") << 0 << -1 << 0;
+}
+
+void TestTextFileFormat::references() {
+  QFETCH(QString, text);
+  QFETCH(QString, marks);
+  QFETCH(QByteArray, expected);
+  QFETCH(int, count);
+  QFETCH(int, firstIndex);
+  QFETCH(int, firstLine);
+
+  const cp932::EncodeResult r =
+      textfile::fromText(text, marksFrom(marks), textfile::Unencodable::Reference);
+  QCOMPARE(r.badIndex, qsizetype(-1));
+  QCOMPARE(r.bytes, expected);
+  QCOMPARE(r.references, qsizetype(count));
+  QCOMPARE(r.firstReferenceIndex, qsizetype(firstIndex));
+  QCOMPARE(r.firstReferenceLine, qsizetype(firstLine));
+  if (firstIndex >= 0)
+    QCOMPARE(r.firstReferenceChar, text.toUcs4().value(text.left(firstIndex).toUcs4().size()));
+}
+
+// Characters whose reference wiki text would not read as the character
+// itself are refused as before, wherever they stand.
+void TestTextFileFormat::neverAReference_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<qsizetype>("badIndex");
+  QTest::addColumn<char32_t>("badChar");
+
+  QTest::newRow("U+0000") << u"é\0"_s << qsizetype(1) << char32_t(0);
+  QTest::newRow("lone high surrogate")
+      << u"a"_s + QChar(0xD800) << qsizetype(1) << char32_t(0xD800);
+  QTest::newRow("lone low surrogate") << QString(QChar(0xDC00)) << qsizetype(0) << char32_t(0xDC00);
+  QTest::newRow("C1 control, which browsers read as a Windows-1252 letter")
+      << u"é\u0096"_s << qsizetype(1) << char32_t(0x96);
+  QTest::newRow("first C1 control") << u"\u0080"_s << qsizetype(0) << char32_t(0x80);
+  QTest::newRow("last C1 control") << u"\u009F"_s << qsizetype(0) << char32_t(0x9F);
+  QTest::newRow("U+FFFE") << u"\uFFFE"_s << qsizetype(0) << char32_t(0xFFFE);
+  QTest::newRow("U+FFFF") << u"\uFFFF"_s << qsizetype(0) << char32_t(0xFFFF);
+}
+
+void TestTextFileFormat::neverAReference() {
+  QFETCH(QString, text);
+  QFETCH(qsizetype, badIndex);
+  QFETCH(char32_t, badChar);
+
+  const cp932::EncodeResult r = textfile::fromText(text, {}, textfile::Unencodable::Reference);
   QCOMPARE(r.badIndex, badIndex);
   QCOMPARE(r.badChar, badChar);
   QCOMPARE(r.bytes, QByteArray());

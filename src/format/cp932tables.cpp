@@ -72,14 +72,16 @@ char16_t decodeOne(Iconv& cd, const unsigned char* bytes, std::size_t len) {
   return c;
 }
 
-std::unique_ptr<DecodeTable> buildDecodeTable() {
+// The decode table marks the codes that encoding does not give back: those
+// are the raw bytes and the other codes of the two-code characters.
+std::unique_ptr<DecodeTable> buildDecodeTable(const EncodeTable& encode) {
   auto table = std::make_unique<DecodeTable>();
   Iconv cd("UTF-16LE", "CP932");
   for (int b = 0; b < 256; ++b) {
     const unsigned char byte = static_cast<unsigned char>(b);
     const char16_t c = isLeadByte(byte) ? 0 : decodeOne(cd, &byte, 1);
-    // The zero byte is the only one that decodes to 0.
-    table->single[b] = (c != 0 || b == 0) ? c : static_cast<char16_t>(kEscapeBase + b);
+    // A byte whose character encodes to anything else stays a raw byte.
+    table->single[b] = (c != 0 && encode[c] == (kSingleByte | b)) ? c : 0;
   }
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!isLeadByte(static_cast<unsigned char>(lead))) {
@@ -88,8 +90,16 @@ std::unique_ptr<DecodeTable> buildDecodeTable() {
     for (int trail = 0; trail < 256; ++trail) {
       const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
                                       static_cast<unsigned char>(trail)};
-      table->pair[static_cast<std::size_t>(DecodeTable::row(bytes[0])) * 256 + trail] =
-          decodeOne(cd, bytes, 2);
+      const char16_t c = decodeOne(cd, bytes, 2);
+      const std::size_t at = DecodeTable::at(bytes[0], bytes[1]);
+      if (c == 0) {
+        continue;
+      }
+      if (encode[c] == (lead << 8 | trail)) {
+        table->pair[at] = c;
+      } else {
+        table->other[at] = c;
+      }
     }
   }
   return table;
@@ -98,9 +108,10 @@ std::unique_ptr<DecodeTable> buildDecodeTable() {
 std::unique_ptr<EncodeTable> buildEncodeTable() {
   auto table = std::make_unique<EncodeTable>(); // all 0: not encodable
   Iconv cd("CP932", "UTF-16LE");
-  for (int c = 0; c < 0x10000; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      continue; // a surrogate alone is no character
+  // U+0000 stays 0: its byte would end the text when the file is read.
+  for (int c = 1; c < 0x10000; ++c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || isEscape(static_cast<char16_t>(c))) {
+      continue; // a surrogate alone is no character; an escape needs its mark
     }
     const unsigned char in[2] = {static_cast<unsigned char>(c & 0xFF),
                                  static_cast<unsigned char>(c >> 8)};
@@ -112,18 +123,13 @@ std::unique_ptr<EncodeTable> buildEncodeTable() {
       (*table)[c] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
     }
   }
-  // Escapes give back their byte. No CP932 character lives in their range, so
-  // they shadow nothing.
-  for (int b = 0; b < 256; ++b) {
-    (*table)[kEscapeBase + b] = static_cast<std::uint16_t>(kSingleByte | b);
-  }
   return table;
 }
 
 } // namespace
 
 const DecodeTable& decodeTable() {
-  static const std::unique_ptr<DecodeTable> table = buildDecodeTable();
+  static const std::unique_ptr<DecodeTable> table = buildDecodeTable(encodeTable());
   return *table;
 }
 

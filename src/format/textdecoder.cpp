@@ -7,7 +7,8 @@
 namespace qm::textfile {
 
 using cp932::detail::decodePair;
-using cp932::detail::escape;
+using cp932::detail::decodeRaw;
+using cp932::detail::decodeSingle;
 
 Decoder::Decoder(qint64 expectedBytes) {
   if (expectedBytes > 0)
@@ -32,14 +33,15 @@ void Decoder::feed(QByteArrayView bytes) {
   const cp932::detail::DecodeTable& table = cp932::detail::decodeTable();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+  const cp932::detail::MarkSink sink{begin, &m_marks};
   char16_t* out = begin + m_used;
   qsizetype i = 0;
   if (m_lead >= 0) {
     if (in[0] == 0) {
-      *out++ = escape(static_cast<unsigned char>(m_lead));
+      out = decodeRaw(static_cast<unsigned char>(m_lead), out, sink);
       m_ended = true;
     } else {
-      out = decodePair(table, static_cast<unsigned char>(m_lead), in[0], out);
+      out = decodePair(table, static_cast<unsigned char>(m_lead), in[0], out, sink);
       i = 1;
     }
     m_lead = -1;
@@ -56,10 +58,10 @@ void Decoder::feed(QByteArrayView bytes) {
         m_lead = b;
         ++i;
       } else if (in[i + 1] == 0) {
-        *out++ = escape(b); // cut off by the zero that ends the text
+        out = decodeRaw(b, out, sink); // cut off by the zero that ends the text
         m_ended = true;
       } else {
-        out = decodePair(table, b, in[i + 1], out);
+        out = decodePair(table, b, in[i + 1], out, sink);
         i += 2;
       }
     } else if (b == '\r') {
@@ -76,18 +78,19 @@ void Decoder::feed(QByteArrayView bytes) {
     } else if (b == 0) {
       m_ended = true;
     } else {
-      *out++ = table.single[b];
+      out = decodeSingle(table, b, out, sink);
       ++i;
     }
   }
   m_used = out - begin;
 }
 
-QString Decoder::finish() {
+MarkedText Decoder::finish() {
   makeRoom(1);
-  char16_t* const out = reinterpret_cast<char16_t*>(m_text.data()) + m_used;
+  char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+  char16_t* const out = begin + m_used;
   if (!m_ended && m_lead >= 0) {
-    *out = escape(static_cast<unsigned char>(m_lead));
+    decodeRaw(static_cast<unsigned char>(m_lead), out, {begin, &m_marks});
     ++m_used;
   } else if (!m_ended && m_cr) {
     *out = u'\n';
@@ -96,10 +99,13 @@ QString Decoder::finish() {
   m_lead = -1;
   m_cr = false;
   m_ended = true;
+  MarkedText result;
+  result.marks = std::move(m_marks);
   if (m_used == 0)
-    return QString();
+    return result;
   cp932::detail::trim(m_text, m_used);
-  return std::move(m_text);
+  result.text = std::move(m_text);
+  return result;
 }
 
 } // namespace qm::textfile

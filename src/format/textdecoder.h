@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/codemarks.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -9,6 +11,8 @@ namespace qm::textfile {
 // piece: the text is the same as toText(normalize(bytes)) of all of them,
 // however they are cut, but the bytes never need to be held whole. Loading a
 // large file thus holds its text and one piece of its bytes, not both whole.
+// The text comes with the marks of its raw bytes and of the characters read
+// from their other code.
 class Decoder {
 public:
   // `expectedBytes`: how many bytes will come, for one allocation that fits
@@ -18,12 +22,13 @@ public:
   void feed(QByteArrayView bytes);
   // The text of everything fed; a lead byte or CR waiting for the next byte
   // is taken as the last one. The decoder is spent afterwards.
-  QString finish();
+  MarkedText finish();
 
 private:
   void makeRoom(qsizetype units);
 
   QString m_text;
+  CodeMarks m_marks;
   qsizetype m_used = 0;
   int m_lead = -1;      // a lead byte whose second byte is still to come
   bool m_cr = false;    // a CR whose next byte is still to come

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/codemarks.h"
 #include "format/filestamp.h"
 #include "format/progress.h"
 
@@ -18,8 +19,9 @@ inline constexpr qint64 kDefaultSizeLimit = qint64(256) * 1024 * 1024;
 struct ReadResult {
   enum class Error { None, CannotOpen, TooLarge, Cancelled };
   Error error = Error::None;
-  // The file's text with its line breaks normalised, as "\n".
-  QString text;
+  // The file's text with its line breaks normalised, as "\n", and the marks
+  // of its raw bytes and other-code characters.
+  MarkedText text;
   // The file read, as it was when it was opened.
   FileStamp stamp;
   bool ok() const { return error == Error::None; }

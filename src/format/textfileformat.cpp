@@ -42,14 +42,18 @@ QByteArray normalize(QByteArrayView raw) {
   return out;
 }
 
-QString toText(QByteArrayView normalized) {
+MarkedText toText(QByteArrayView normalized) {
   Decoder decoder(normalized.size());
   decoder.feed(normalized);
   return decoder.finish();
 }
 
-cp932::EncodeResult fromText(QStringView text) {
-  return cp932::detail::encode(text, true);
+cp932::EncodeResult fromText(QStringView text, const CodeMarks& marks, Unencodable unencodable) {
+  return cp932::detail::encode(text, marks, true, unencodable == Unencodable::Reference);
+}
+
+cp932::EncodeResult fromText(const MarkedText& text, Unencodable unencodable) {
+  return fromText(text.text, text.marks, unencodable);
 }
 
 } // namespace qm::textfile

@@ -18,12 +18,23 @@ namespace qm::textfile {
 // for a line break.
 QByteArray normalize(QByteArrayView raw);
 
-// Normalised file bytes to the editor's text ("\n" line breaks).
-QString toText(QByteArrayView normalized);
+// Normalised file bytes to the editor's text ("\n" line breaks), with the
+// marks of its raw bytes and of the characters read from their other code.
+MarkedText toText(QByteArrayView normalized);
+
+// What saving does with a character that CP932 cannot hold: refuse the whole
+// text, or write it as a numeric character reference "&#N;" of its code
+// point, which wiki text shows as the character itself. A character that no
+// reference would stand for (U+0000, a lone surrogate, a C1 control,
+// U+FFFE, U+FFFF) is refused either way.
+enum class Unencodable { Refuse, Reference };
 
 // The editor's text to the bytes a save writes ("\n" becomes CR LF, and so do
-// a lone "\r" and "\r\n", which the editor does not hold).
-// badIndex, when set, is an index into `text`.
-cp932::EncodeResult fromText(QStringView text);
+// a lone "\r" and "\r\n", which the editor does not hold), each marked
+// character as its mark's code. Indices and lines in the result are those of
+// `text`; it takes one pass over the text, references or not.
+cp932::EncodeResult fromText(QStringView text, const CodeMarks& marks = {},
+                             Unencodable unencodable = Unencodable::Refuse);
+cp932::EncodeResult fromText(const MarkedText& text, Unencodable unencodable = Unencodable::Refuse);
 
 } // namespace qm::textfile

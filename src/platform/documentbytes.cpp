@@ -46,6 +46,8 @@ void DocumentBytes::recountAll() {
 }
 
 void DocumentBytes::contentsChange(int position, int, int added) {
+  if (m_formatOnly)
+    return;
   const int blocks = m_document->blockCount();
   const int end = m_document->characterCount() - 1;
   const QTextBlock first = m_document->findBlock(qBound(0, position, end));

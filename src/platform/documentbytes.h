@@ -40,6 +40,11 @@ public:
   // and never inside a line break or a character.
   int advance(int from, qint64 bytes) const;
 
+  // While on, changes of the document are taken for changes of character
+  // formats alone (the code marks), which leave every count as it is: the
+  // marks taken off typed text cost no count at all.
+  void setFormatOnly(bool on) { m_formatOnly = on; }
+
 private:
   void contentsChange(int position, int removed, int added);
   void recountAll();
@@ -48,6 +53,7 @@ private:
   QTextDocument* m_document;
   BlockCounts m_counts;
   qint64 m_sum = 0;
+  bool m_formatOnly = false;
 };
 
 } // namespace qm

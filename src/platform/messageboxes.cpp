@@ -77,9 +77,13 @@ SaveAnswer askToSaveChanges(QWidget* parent) {
 }
 
 bool askToOverwriteChangedFile(QWidget* parent, const QString& path) {
-  const QString question =
+  return askYesNo(
+      parent,
       QStringLiteral("ファイル %1 は他のプログラムによって変更されています。上書きしますか？")
-          .arg(path);
+          .arg(path));
+}
+
+bool askYesNo(QWidget* parent, const QString& question) {
   return askQuestion(parent, question, {kYes, kNo}, 1, 1) == 0;
 }
 

@@ -34,6 +34,10 @@ SaveAnswer askToSaveChanges(QWidget* parent);
 // close box answer No. True for Yes.
 bool askToOverwriteChangedFile(QWidget* parent, const QString& path);
 
+// Asks `question` in a box of the same form with Yes and No only: No is the
+// default, and Esc and the close box answer No. True for Yes.
+bool askYesNo(QWidget* parent, const QString& question);
+
 // Shows a failure in a modal box with the application title as caption, a
 // stop icon and one OK button; the message gets its full stop by
 // withFullStop(). Centred on the screen.

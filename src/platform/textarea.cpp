@@ -4,8 +4,10 @@
 #include "platform/documentbytes.h"
 
 #include <algorithm>
+#include <climits>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QScrollBar>
@@ -19,6 +21,21 @@ namespace {
 
 // A line break inside a block: see LoadedBlocks.
 constexpr char16_t kJoinedBreak = QChar::LineSeparator;
+
+// The character format property that holds a character's code mark. Every
+// raw byte holds the same value, kRawByte, which stands for the byte its
+// escape carries: a run of raw bytes is then one run of one format, which
+// the layout takes in one piece.
+constexpr int kCodeProperty = QTextFormat::UserProperty + 932;
+constexpr int kRawByte = 0x100;
+
+int propertyOf(quint16 code) {
+  return code < 0x100 ? kRawByte : int(code);
+}
+
+quint16 codeOf(int property, char16_t c) {
+  return property == kRawByte ? quint16(c - cp932::kEscapeBase) : quint16(property);
+}
 
 QString fromDocumentText(QString text) {
   // A document hands out its block breaks as paragraph separators; line
@@ -129,6 +146,42 @@ qsizetype pieceEnd(const QString& text, qsizetype from) {
   return end;
 }
 
+// The mark property of each format the document knows, by format index, -1 for
+// none; empty when no format has ever held a mark, so that a text without
+// marks needs no look at its characters. (A document keeps the formats once
+// used until it is cleared.)
+std::vector<int> markProperties(const QTextDocument* document) {
+  const QList<QTextFormat> formats = document->allFormats();
+  std::vector<int> properties;
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    if (!formats[i].hasProperty(kCodeProperty))
+      continue;
+    if (properties.empty())
+      properties.assign(size_t(formats.size()), -1);
+    properties[size_t(i)] = formats[i].intProperty(kCodeProperty);
+  }
+  return properties;
+}
+
+int propertyAt(const std::vector<int>& properties, const QTextFragment& fragment) {
+  const int format = fragment.charFormatIndex();
+  return format >= 0 && size_t(format) < properties.size() ? properties[size_t(format)] : -1;
+}
+
+// A copy made in this program: the text with its marks. Only such an object,
+// which never leaves the process, hands marks over; text from anywhere else,
+// other programs and other instances of this one included, comes as plain
+// text.
+class MarkedMimeData : public QMimeData {
+  Q_OBJECT
+public:
+  explicit MarkedMimeData(MarkedText text) : m_text(std::move(text)) { setText(m_text.text); }
+  const MarkedText& markedText() const { return m_text; }
+
+private:
+  MarkedText m_text;
+};
+
 } // namespace
 
 TextArea::TextArea(QWidget* parent)
@@ -153,18 +206,28 @@ QString TextArea::selectedText() const {
   return fromDocumentText(textCursor().selectedText());
 }
 
+MarkedText TextArea::markedSelection() const {
+  MarkedText selection{selectedText(), {}};
+  selection.marks = marksIn(textCursor().selectionStart(), selection.text);
+  return selection;
+}
+
 void TextArea::replaceSelection(const QString& text) {
+  replaceSelection(MarkedText{text, {}});
+}
+
+void TextArea::replaceSelection(const MarkedText& text) {
   QTextCursor cursor = textCursor();
   // Nothing removed and nothing inserted: the text stays as it is, and so do
   // its modified flag and what can be undone (cutting an empty selection to
   // a holding area leaves Memo1 alone).
-  if (text.isEmpty() && !cursor.hasSelection())
+  if (text.text.isEmpty() && !cursor.hasSelection())
     return;
   // The edit is recorded and then dropped with everything before it. Turning
   // undo off around it instead would have the document compact its whole
   // buffer every so often, a copy of the entire text in the middle of a
   // single command.
-  cursor.insertText(text);
+  insertMarked(cursor, text);
   dropUndo();
   document()->setModified(true);
   setTextCursor(cursor);
@@ -174,8 +237,19 @@ void TextArea::replaceSelection(const QString& text) {
 // The widget's own clearing starts the document afresh, buffer and undo
 // history included.
 void TextArea::clearText() {
+  forgetCaretMark();
   clear();
   document()->setModified(true);
+}
+
+// Clearing gives the text typed next the character format at the caret,
+// which must not bring a mark along: the caret goes to the start with that
+// format less its mark.
+void TextArea::forgetCaretMark() {
+  QTextCharFormat format = textCursor().charFormat();
+  format.clearProperty(kCodeProperty);
+  setTextCursor(QTextCursor(document()));
+  setCurrentCharFormat(format);
 }
 
 qint64 TextArea::selectionStart() const {
@@ -204,33 +278,69 @@ QString TextArea::text() const {
   return fromDocumentText(document()->toRawText());
 }
 
+MarkedText TextArea::markedText() const {
+  MarkedText all{text(), {}};
+  all.marks = marksIn(0, all.text);
+  return all;
+}
+
+MarkedText TextArea::markedRange(qsizetype from, qsizetype to) const {
+  const qsizetype end = document()->characterCount() - 1;
+  const int a = int(qBound(qsizetype(0), from, end));
+  const int b = int(qBound(qsizetype(a), to, end));
+  QTextCursor cursor(document());
+  cursor.setPosition(a);
+  cursor.setPosition(b, QTextCursor::KeepAnchor);
+  MarkedText range{fromDocumentText(cursor.selectedText()), {}};
+  range.marks = marksIn(a, range.text);
+  return range;
+}
+
 bool TextArea::holds(const QString& text) const {
   // A document has one more position than characters, after the last.
   return text.size() == document()->characterCount() - 1 && text == this->text();
 }
 
+bool TextArea::holds(const MarkedText& text) const {
+  return holds(text.text) && marksIn(0, text.text) == text.marks;
+}
+
 void TextArea::loadText(const QString& text) {
+  loadText(MarkedText{text, {}}, {});
+}
+
+bool TextArea::loadText(const QString& text, const Progress& progress) {
+  return loadText(MarkedText{text, {}}, progress);
+}
+
+void TextArea::loadText(const MarkedText& text) {
   loadText(text, {});
 }
 
 // The text goes into a new document while the shown one stays as it is: the
 // window can repaint between the pieces, and stopping throws the new one
 // away with nothing to restore. The finished document takes the old one's
-// place in one step.
-bool TextArea::loadText(const QString& text, const Progress& progress) {
+// place in one step. Its marks go on before anything counts its bytes or
+// shows it: one edit, with nothing to undo.
+bool TextArea::loadText(const MarkedText& text, const Progress& progress) {
   QTextDocument* const document = emptyDocumentLikeThis();
   LoadedBlocks blocks;
   {
     QTextCursor cursor(document);
-    for (qsizetype from = 0; from < text.size();) {
-      const qsizetype end = pieceEnd(text, from);
-      cursor.insertText(blocks.convert(QStringView(text).mid(from, end - from)));
+    for (qsizetype from = 0; from < text.text.size();) {
+      const qsizetype end = pieceEnd(text.text, from);
+      cursor.insertText(blocks.convert(QStringView(text.text).mid(from, end - from)));
       from = end;
-      if (progress && !progress(from, text.size())) {
+      if (progress && !progress(from, text.text.size())) {
         cursor = QTextCursor();
         delete document;
         return false;
       }
+    }
+    if (!text.marks.empty()) {
+      cursor.beginEditBlock();
+      putOnMarks(document, 0, text);
+      cursor.endEditBlock();
     }
   }
   document->setUndoRedoEnabled(true);
@@ -300,6 +410,152 @@ void TextArea::applyEdits(const std::vector<Edit>& edits) {
   cursor.endEditBlock();
 }
 
+// The marks of the characters in [from, to) that fit them, indices counted
+// from `from`; `text` holds those characters. Only characters that a mark
+// may fit are looked up, so a long text with a few marks is one quick pass.
+CodeMarks TextArea::marksIn(int from, QStringView text) const {
+  CodeMarks marks;
+  const std::vector<int> properties = markProperties(document());
+  if (properties.empty())
+    return marks;
+  QTextBlock block;
+  int blockEnd = -1;
+  QTextBlock::iterator it;
+  for (qsizetype i = cp932::nextMarkable(text, 0); i < text.size();
+       i = cp932::nextMarkable(text, i + 1)) {
+    const int at = from + int(i);
+    if (at >= blockEnd) {
+      block = document()->findBlock(at);
+      blockEnd = block.position() + block.length();
+      it = block.begin();
+    }
+    while (!it.atEnd() && it.fragment().position() + it.fragment().length() <= at)
+      ++it;
+    if (it.atEnd())
+      continue;
+    const int property = propertyAt(properties, it.fragment());
+    if (property < 0)
+      continue;
+    const quint16 code = codeOf(property, text[i].unicode());
+    if (cp932::markFits(text[i].unicode(), code))
+      marks.push_back({i, code});
+  }
+  return marks;
+}
+
+// Inserts `text` in place of the cursor's selection, in the format of the
+// characters around it less their mark, and puts on the text's own marks:
+// one edit, and one step to undo.
+void TextArea::insertMarked(QTextCursor& cursor, const MarkedText& text) {
+  QTextCharFormat format = cursor.charFormat();
+  format.clearProperty(kCodeProperty);
+  cursor.beginEditBlock();
+  const int start = cursor.selectionStart();
+  cursor.insertText(text.text, format);
+  putOnMarks(document(), start, text);
+  cursor.endEditBlock();
+}
+
+// Gives the characters of `text`, which stands at `start`, the marks that fit
+// them; a run of marks with one property value (raw bytes all have one) takes
+// one format change.
+void TextArea::putOnMarks(QTextDocument* document, int start, const MarkedText& text) {
+  const auto fits = [&text](const CodeMark& mark) {
+    return mark.index >= 0 && mark.index < text.text.size() &&
+           cp932::markFits(text.text.at(mark.index).unicode(), mark.code);
+  };
+  QTextCursor cursor(document);
+  QTextCharFormat format;
+  const CodeMarks& marks = text.marks;
+  for (size_t i = 0; i < marks.size();) {
+    if (!fits(marks[i])) {
+      ++i;
+      continue;
+    }
+    size_t last = i;
+    while (last + 1 < marks.size() &&
+           propertyOf(marks[last + 1].code) == propertyOf(marks[i].code) &&
+           marks[last + 1].index == marks[last].index + 1 && fits(marks[last + 1]))
+      ++last;
+    cursor.setPosition(start + int(marks[i].index));
+    cursor.setPosition(start + int(marks[last].index) + 1, QTextCursor::KeepAnchor);
+    format.setProperty(kCodeProperty, propertyOf(marks[i].code));
+    cursor.mergeCharFormat(format);
+    i = last + 1;
+  }
+}
+
+// Runs an edit made by hand (typing, composing), then takes off every mark
+// that the text it inserted took over from the characters around it. Such an
+// edit puts its text in place of the selection and leaves the caret after
+// it; should it have done anything else, the marks come off all it reported
+// as changed (composing reports the whole line), which may cost a file code
+// but never lets typed text pass for a raw byte.
+template <typename Change> void TextArea::editByHand(Change change) {
+  const QTextCursor before = textCursor();
+  const int start = before.selectionStart();
+  const int replaced = before.selectionEnd() - start;
+  const int length = document()->characterCount();
+  int from = INT_MAX;
+  int to = -1;
+  const QMetaObject::Connection watch =
+      connect(document(), &QTextDocument::contentsChange, this, [&](int position, int, int added) {
+        if (added > 0) {
+          from = qMin(from, position);
+          to = qMax(to, position + added);
+        }
+      });
+  change();
+  disconnect(watch);
+  if (from >= to)
+    return;
+  const int caret = textCursor().position();
+  const int inserted = document()->characterCount() - length + replaced;
+  if (inserted > 0 && caret - inserted == start) {
+    from = start;
+    to = caret;
+  }
+  unmark(from, qMin(to, document()->characterCount() - 1));
+}
+
+// Takes the marks off the characters in [from, to), joined to the edit
+// before as one step to undo. The byte counts stay: only formats change.
+void TextArea::unmark(int from, int to) {
+  const std::vector<int> properties = markProperties(document());
+  if (properties.empty())
+    return;
+  struct Run {
+    int start;
+    int end;
+    QTextCharFormat format;
+  };
+  std::vector<Run> runs;
+  for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+       block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = qMax(from, fragment.position());
+      const int end = qMin(to, fragment.position() + fragment.length());
+      if (propertyAt(properties, fragment) >= 0 && start < end) {
+        runs.push_back({start, end, fragment.charFormat()});
+        runs.back().format.clearProperty(kCodeProperty);
+      }
+    }
+  }
+  if (runs.empty())
+    return;
+  m_bytes->setFormatOnly(true);
+  QTextCursor cursor(document());
+  cursor.joinPreviousEditBlock();
+  for (const Run& run : runs) {
+    cursor.setPosition(run.start);
+    cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(run.format);
+  }
+  cursor.endEditBlock();
+  m_bytes->setFormatOnly(false);
+}
+
 bool TextArea::isModified() const {
   return document()->isModified();
 }
@@ -357,7 +613,34 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     contextMenuEvent(&request);
     return;
   }
-  QPlainTextEdit::keyPressEvent(event);
+  // Undo and redo give back what was there, marks included; pasting
+  // decides about marks itself.
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+      event->matches(QKeySequence::Paste)) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  editByHand([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void TextArea::inputMethodEvent(QInputMethodEvent* event) {
+  editByHand([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+QMimeData* TextArea::createMimeDataFromSelection() const {
+  return new MarkedMimeData(markedSelection());
+}
+
+void TextArea::insertFromMimeData(const QMimeData* source) {
+  if (!source || isReadOnly())
+    return;
+  const auto* ours = qobject_cast<const MarkedMimeData*>(source);
+  if (!ours && !source->hasText())
+    return;
+  QTextCursor cursor = textCursor();
+  insertMarked(cursor, ours ? ours->markedText() : MarkedText{source->text(), {}});
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void TextArea::focusInEvent(QFocusEvent* event) {
@@ -366,3 +649,5 @@ void TextArea::focusInEvent(QFocusEvent* event) {
 }
 
 } // namespace qm
+
+#include "textarea.moc"

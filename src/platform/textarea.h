@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/codemarks.h"
 #include "format/progress.h"
 
 #include <QPlainTextEdit>
@@ -15,6 +16,14 @@ class DocumentBytes;
 // on. Positions and lengths count code page 932 bytes: a double-byte
 // character counts two, and so does a line break (CR LF on disk). Text goes in
 // and out with "\n" line breaks.
+//
+// Characters may carry code marks (format/codemarks.h), which are indices
+// into text(). Inside the area a mark is a property of the character's
+// format, so it moves with the character through every edit and comes back
+// with it on undo. Text typed, composed or pasted from another program never
+// takes a mark over from its neighbours; copies made inside the program (the
+// clipboard's cut, copy and paste, and the marked operations below) carry
+// theirs. A mark is read and put on only where it fits its character.
 class TextArea : public QPlainTextEdit {
   Q_OBJECT
   // The text as text(), for code that knows the area only as a QObject (a
@@ -27,11 +36,15 @@ public:
 
   // The selected text; empty when nothing is selected.
   QString selectedText() const;
+  // The same with its marks, indices counted from the selection's start.
+  MarkedText markedSelection() const;
   // Puts `text` in place of the selection (or at the caret), leaves the caret
   // after it with nothing selected and marks the area modified. The change
   // cannot be undone: it also drops what could be undone before it. An empty
-  // text with nothing selected changes nothing at all.
+  // text with nothing selected changes nothing at all. The text takes no mark
+  // from its neighbours; the marked overload puts on its own.
   void replaceSelection(const QString& text);
+  void replaceSelection(const MarkedText& text);
   // Empties the whole text, like replaceSelection over everything.
   void clearText();
 
@@ -44,17 +57,27 @@ public:
 
   // The whole text.
   QString text() const;
-  // Whether the whole text is `text`; a text of another length is told
-  // apart without a copy of the whole text.
+  // The whole text with its marks. A text that never had a mark costs no
+  // more than text().
+  MarkedText markedText() const;
+  // The characters in [from, to) of text() with their marks, indices counted
+  // from `from`.
+  MarkedText markedRange(qsizetype from, qsizetype to) const;
+  // Whether the whole text is `text` (and has exactly its marks); a text of
+  // another length is told apart without a copy of the whole text.
   bool holds(const QString& text) const;
+  bool holds(const MarkedText& text) const;
   // Replaces the whole text, as loading a file does: caret at the start,
-  // nothing to undo, not modified.
+  // nothing to undo, not modified. Putting on the marks changes no byte count
+  // and takes no pass over the text.
   void loadText(const QString& text);
   // The same, a piece at a time: `progress` hears how many characters are
   // in, and stops the load by returning false, which leaves the area just
   // as it was (text, caret, scrolling, undo, modified flag). False when
   // stopped.
   bool loadText(const QString& text, const Progress& progress);
+  void loadText(const MarkedText& text);
+  bool loadText(const MarkedText& text, const Progress& progress);
 
   // Ranges in text indices, into text(): the selection, selecting, and
   // replacing pieces of the text.
@@ -104,12 +127,21 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
 private:
   void dropUndo();
   QTextDocument* emptyDocumentLikeThis();
   void adopt(QTextDocument* document, DocumentBytes* bytes);
   void watchModified();
+  void forgetCaretMark();
+  CodeMarks marksIn(int from, QStringView text) const;
+  void insertMarked(QTextCursor& cursor, const MarkedText& text);
+  static void putOnMarks(QTextDocument* document, int start, const MarkedText& text);
+  template <typename Change> void editByHand(Change change);
+  void unmark(int from, int to);
 
   DocumentBytes* m_bytes;
   QMenu* m_contextMenu = nullptr;

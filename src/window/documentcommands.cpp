@@ -8,6 +8,7 @@
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
+#include <optional>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
@@ -35,15 +36,38 @@ bool isExistingFile(const QString& path) {
   return year >= 1980 && year <= 2107;
 }
 
-QString unencodableMessage(const QString& path, const QString& text,
-                           const qm::cp932::EncodeResult& encoded) {
-  const qsizetype line = text.left(encoded.badIndex).count(QLatin1Char('\n')) + 1;
+QString hex(char32_t c) {
+  return QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+// The character itself, to show in a message; nothing for one that would
+// show as nothing or as garbage (a control character, a lone surrogate),
+// whose number says it all. (QString::fromUcs4 would drop U+FEFF as a byte
+// order mark.)
+QString shown(char32_t c) {
+  if (!QChar::isPrint(c))
+    return QString();
+  if (QChar::requiresSurrogates(c)) {
+    const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
+  }
+  return QString(QChar(char16_t(c)));
+}
+
+QString unencodableMessage(const QString& path, const qm::cp932::EncodeResult& encoded) {
   const char32_t c = encoded.badChar;
   // One arg() call: a path may itself hold "%2".
   return QStringLiteral(
              "ファイル %1 に保存できません: %2 行目の文字「%3」(U+%4) はシフトJISで表せません")
-      .arg(path, QString::number(line), QString::fromUcs4(&c, 1),
-           QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+      .arg(path, QString::number(encoded.badLine), shown(c), hex(c));
+}
+
+QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
+  const char32_t c = encoded.firstReferenceChar;
+  return QStringLiteral("シフトJISで表せない文字が %1 個あります (最初は %2 行目の「%3」U+%4)。"
+                        "文字参照 (&#%5;) に置き換えて保存しますか？")
+      .arg(QString::number(encoded.references), QString::number(encoded.firstReferenceLine),
+           shown(c), hex(c), QString::number(uint(c)));
 }
 
 } // namespace
@@ -193,20 +217,35 @@ bool TQuillmark::loadDocument(const QString& path) {
   if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
     return false;
   m_documentStamp = read.stamp;
+  m_referencesAccepted = false;
   return true;
 }
 
+// Characters that code page 932 cannot hold are written as numeric
+// character references once the user agrees; the window keeps the
+// characters themselves. The answer Yes holds for this document until a file
+// is loaded.
 bool TQuillmark::writeDocument(const QString& path) {
   using Error = qm::textfile::WriteResult::Error;
   const QScopedValueRollback<bool> busy(m_busy, true);
-  qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
-                            m_busyDelays);
-  const QString text = Memo1->text();
-  const qm::cp932::EncodeResult encoded = qm::textfile::fromText(text);
+  std::optional<qm::BusyFeedback> feedback;
+  feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
+                   m_busyDelays);
+  const qm::cp932::EncodeResult encoded =
+      qm::textfile::fromText(Memo1->markedText(), qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {
-    feedback.finish();
-    qm::showError(this, unencodableMessage(path, text, encoded));
+    feedback->finish();
+    qm::showError(this, unencodableMessage(path, encoded));
     return false;
+  }
+  if (encoded.references > 0 && !m_referencesAccepted) {
+    // The question is no time the program is busy; the writing after it is.
+    feedback.reset();
+    if (!qm::askYesNo(this, referencesQuestion(encoded)))
+      return false;
+    m_referencesAccepted = true;
+    feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
+                     m_busyDelays);
   }
   // Written under any of its names, the document's own file is afterwards
   // what this program wrote, and what Save compares with.
@@ -214,9 +253,9 @@ bool TQuillmark::writeDocument(const QString& path) {
       m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
   // The bytes are ready; writing them is the rest, most of the time a slow
   // disk takes.
-  feedback.stage(0, 30)(1, 1);
+  feedback->stage(0, 30)(1, 1);
   const qm::textfile::WriteResult written = qm::textfile::writeFile(path, encoded.bytes);
-  feedback.finish();
+  feedback->finish();
   switch (written.error) {
   case Error::None:
     if (documentFile)

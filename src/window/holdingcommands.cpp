@@ -23,9 +23,11 @@ void showArea(QWidget* window, qm::TextArea* area, bool shown) {
 
 } // namespace
 
+// The holding areas hold marked text as Memo1 does: raw bytes and
+// other-code characters of a file keep their codes through them.
 void TQuillmark::copyToArea(qm::TextArea* area) {
   area->clearText();
-  area->replaceSelection(Memo1->selectedText());
+  area->replaceSelection(Memo1->markedSelection());
 }
 
 void TQuillmark::cutToArea(qm::TextArea* area) {
@@ -37,7 +39,7 @@ void TQuillmark::cutToArea(qm::TextArea* area) {
 // its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
   area->selectAll();
-  Memo1->replaceSelection(area->text());
+  Memo1->replaceSelection(area->markedText());
 }
 
 void TQuillmark::mnuCut2Click() {

@@ -16,8 +16,12 @@ QString s(const char* utf8) {
 
 } // namespace
 
+// The selection keeps its marks inside the markup.
 void TQuillmark::wrapSelection(const QString& prefix, const QString& suffix) {
-  Memo1->replaceSelection(prefix + Memo1->selectedText() + suffix);
+  qm::MarkedText text{prefix, {}};
+  text.append(Memo1->markedSelection());
+  text.append({suffix, {}});
+  Memo1->replaceSelection(text);
 }
 
 // Level n: a line break, n equals signs and a space in front; a space, n

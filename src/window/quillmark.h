@@ -244,6 +244,9 @@ private:
   // The document's file as it was when it was opened or last saved here.
   // Save As to another file leaves it as it is.
   qm::FileStamp m_documentStamp;
+  // The user let Save write references for characters Shift-JIS cannot
+  // hold; asked again once a file is loaded.
+  bool m_referencesAccepted = false;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
   qm::BusyFeedback::Delays m_busyDelays;
   // Set while Open or Save works on a file; the window repaints meanwhile

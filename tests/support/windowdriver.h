@@ -29,12 +29,12 @@ inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-// Types as a person does: ASCII by keys, anything else as an input method
-// commits it.
+// Types as a person does: printable ASCII by keys, anything else (Japanese,
+// symbols, control characters) as an input method commits it.
 inline void typeText(QWidget* widget, const QString& text) {
   bool ascii = true;
   for (QChar c : text)
-    ascii = ascii && c.unicode() < 0x80;
+    ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
   if (ascii) {
     QTest::keyClicks(widget, text);
     return;
