@@ -13,13 +13,17 @@
 #include "barecodec.h"
 #include "context.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -117,6 +121,9 @@ public:
     return run("xdotool", {"getwindowfocus", "getwindowpid"}).out.trimmed().toLongLong();
   }
   QByteArray focusedWindow() const { return run("xdotool", {"getwindowfocus"}).out.trimmed(); }
+  QString focusedCaption() const {
+    return QString::fromUtf8(run("xdotool", {"getwindowfocus", "getwindowname"}).out).trimmed();
+  }
 
   // Runs `done` until it holds, for at most `ms` milliseconds.
   template <typename F> static bool poll(int ms, F&& done) {
@@ -172,6 +179,15 @@ public:
       return false;
     m_main = m_x.focusedWindow();
     return true;
+  }
+
+  // Until the focused window's caption names `file`. Every program puts the
+  // file's name in its caption once it has read the file, and some take keys
+  // into an empty text before that, which would time an open that has not
+  // happened yet.
+  bool waitForCaption(const QString& file, int ms = 600000) {
+    const QString name = QFileInfo(file).fileName();
+    return XSession::poll(ms, [&] { return m_x.focusedCaption().contains(name); });
   }
 
   // Types a fresh three-letter word, selects it and copies it; true once it
@@ -329,8 +345,13 @@ public:
   // Opening `path` until a key typed after it shows, as a user waits for it.
   double open(const Program& program, const QString& path) {
     if (!program.viaDialog) {
+      // Only peers open files given on their command line. A slow one shows
+      // no window at all until it has read a large file; one that refuses
+      // the file (a size limit of its own) is left out of the row.
       Editor editor(m_x, program, path);
-      require(editor.waitForFocus() && editor.echo(), "a program opening a file");
+      if (!editor.waitForFocus(600000) || !editor.waitForCaption(path, 300000))
+        return std::numeric_limits<double>::quiet_NaN();
+      require(editor.echo(), "a program echoing keys after opening a file");
       return double(now() - editor.started);
     }
     // Nothing is typed before: a changed text would bring up the question
@@ -339,7 +360,7 @@ public:
     require(editor.waitForFocus(), "a program starting");
     qint64 pressed = 0;
     require(editor.openThroughDialog(path, &pressed), "opening a file through the dialog");
-    require(editor.echo(), "a key echoed after opening a file");
+    require(editor.waitForCaption(path) && editor.echo(), "a key echoed after opening a file");
     return double(now() - pressed);
   }
 
@@ -349,11 +370,13 @@ public:
     if (program.viaDialog) {
       editor = std::make_unique<Editor>(m_x, program);
       qint64 pressed = 0;
-      require(editor->waitForFocus() && editor->openThroughDialog(path, &pressed),
+      require(editor->waitForFocus() && editor->openThroughDialog(path, &pressed) &&
+                  editor->waitForCaption(path),
               "opening a file");
     } else {
       editor = std::make_unique<Editor>(m_x, program, path);
-      require(editor->waitForFocus(), "a program opening a file");
+      require(editor->waitForFocus(600000) && editor->waitForCaption(path),
+              "a program opening a file");
     }
     m_x.key(QStringLiteral("ctrl+Home End"));
     require(editor->echo(), "a program echoing keys");
@@ -379,14 +402,27 @@ public:
   // A row: Quillmark against the peer with the lowest median; every peer's
   // median in the baseline column.
   void add(const QString& scenario, const std::vector<std::vector<double>>& figures, double goal) {
-    size_t best = 1;
+    auto opened = [&](size_t i) {
+      return std::none_of(figures[i].begin(), figures[i].end(),
+                          [](double f) { return std::isnan(f); });
+    };
+    size_t best = 0;
     QStringList medians;
     for (size_t i = 1; i < m_programs.size(); ++i) {
-      if (median(figures[i]) < median(figures[best]))
+      if (!opened(i)) {
+        medians << QStringLiteral("%1 did not open it").arg(m_programs[i].name);
+        continue;
+      }
+      if (best == 0 || median(figures[i]) < median(figures[best]))
         best = i;
       medians << QStringLiteral("%1 %2 ms")
                      .arg(m_programs[i].name)
                      .arg(median(figures[i]) / 1e6, 0, 'f', 0);
+    }
+    if (best == 0) {
+      std::fprintf(stderr, "  %s: no peer opened the file (%s)\n", qPrintable(scenario),
+                   qPrintable(medians.join(QStringLiteral(", "))));
+      return;
     }
     Samples samples{figures[0], figures[best]};
     m_context.report->add(scenario,
