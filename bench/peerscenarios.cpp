@@ -378,11 +378,22 @@ public:
       require(editor->waitForFocus(600000) && editor->waitForCaption(path),
               "a program opening a file");
     }
+    // A peer that does not keep up within minutes is left out of the row.
+    auto echoed = [&] {
+      if (editor->echo(program.viaDialog ? 600000 : 180000))
+        return true;
+      require(!program.viaDialog, "Quillmark echoing keys");
+      std::fprintf(stderr, "  %s did not echo keys typed in %s within 3 minutes\n",
+                   qPrintable(program.name), qPrintable(QFileInfo(path).fileName()));
+      return false;
+    };
     m_x.key(QStringLiteral("ctrl+Home End"));
-    require(editor->echo(), "a program echoing keys");
+    if (!echoed())
+      return std::numeric_limits<double>::quiet_NaN();
     const qint64 start = now();
     m_x.key(QStringList(keys, QStringLiteral("a")).join(QLatin1Char(' ')), 1);
-    require(editor->echo(), "a program echoing keys");
+    if (!echoed())
+      return std::numeric_limits<double>::quiet_NaN();
     return double(now() - start);
   }
 
@@ -410,7 +421,7 @@ public:
     QStringList medians;
     for (size_t i = 1; i < m_programs.size(); ++i) {
       if (!opened(i)) {
-        medians << QStringLiteral("%1 did not open it").arg(m_programs[i].name);
+        medians << QStringLiteral("%1 gave no result").arg(m_programs[i].name);
         continue;
       }
       if (best == 0 || median(figures[i]) < median(figures[best]))
@@ -420,7 +431,7 @@ public:
                      .arg(median(figures[i]) / 1e6, 0, 'f', 0);
     }
     if (best == 0) {
-      std::fprintf(stderr, "  %s: no peer opened the file (%s)\n", qPrintable(scenario),
+      std::fprintf(stderr, "  %s: no peer gave a result (%s)\n", qPrintable(scenario),
                    qPrintable(medians.join(QStringLiteral(", "))));
       return;
     }
