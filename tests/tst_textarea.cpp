@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <functional>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -54,6 +56,12 @@ private Q_SLOTS:
   void clipboardCarriesMarksOnlyFromThisProgram();
   void replacementsTakeOnlyTheirOwnMarks();
   void holdsComparesMarks();
+  void editedFollowsEveryChange();
+  void editedComesWhenTypedTextHasNoMark();
+  void editedOnlyWhenTheTextChanges_data();
+  void editedOnlyWhenTheTextChanges();
+  void loadedGivesTheTextAsHeld_data();
+  void loadedGivesTheTextAsHeld();
 };
 
 void TextAreaTest::byteLengths_data() {
@@ -464,6 +472,221 @@ void TextAreaTest::holdsComparesMarks() {
   other.marks.erase(other.marks.begin());
   QVERIFY(!area.holds(other));
   QVERIFY(area.holds(marked().text));
+}
+
+namespace {
+
+// An input method's event: the text being composed, or the text it commits.
+void compose(qm::TextArea& area, const QString& preedit, const QString& commit = QString()) {
+  QInputMethodEvent event(preedit, {});
+  if (!commit.isEmpty())
+    event.setCommitString(commit);
+  QApplication::sendEvent(&area, &event);
+}
+
+// The characters in [from, to) of `text` with their marks.
+qm::MarkedText slice(const qm::MarkedText& text, qsizetype from, qsizetype to) {
+  qm::MarkedText part{text.text.mid(from, to - from), {}};
+  for (const qm::CodeMark& mark : text.marks) {
+    if (mark.index >= from && mark.index < to)
+      part.marks.push_back({mark.index - from, mark.code});
+  }
+  return part;
+}
+
+// A copy of the text kept up to date from the signals alone, as a listener
+// that never reads the whole text keeps it: only the range reported, marks
+// and all.
+struct Follower {
+  qm::MarkedText text;
+  explicit Follower(qm::TextArea& area) : text(area.markedText()) {
+    QObject::connect(&area, &qm::TextArea::edited, &area,
+                     [this, &area](qsizetype from, qsizetype removed, qsizetype added) {
+                       qm::MarkedText next = slice(text, 0, from);
+                       next.append(area.markedRange(from, from + added));
+                       next.append(slice(text, from + removed, text.text.size()));
+                       text = std::move(next);
+                     });
+    QObject::connect(&area, &qm::TextArea::loaded, &area,
+                     [this](const qm::MarkedText& loaded) { text = loaded; });
+  }
+};
+
+using Action = std::function<void(qm::TextArea&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+// Keys, commands, undo and redo, an input method, clearing, loading anew,
+// next to marked characters: a copy kept from the reported changes alone
+// stays equal to the text and its marks.
+void TextAreaTest::editedFollowsEveryChange() {
+  qm::TextArea area;
+  area.show();
+  qm::MarkedText start;
+  for (int line = 0; line < 30; ++line)
+    start.append(marked());
+  area.loadText(start);
+  Follower copy(area);
+  QRandomGenerator random(12);
+  const QStringList pieces = {"a", "日本語", "\n", "x\ny", "\n\n", "漢字\n", "'''", u"纊"_s, esc(0x80)};
+  const QList<Qt::Key> keys = {Qt::Key_A,      Qt::Key_Backspace, Qt::Key_Delete,
+                               Qt::Key_Return, Qt::Key_Space,     Qt::Key_Left};
+  for (int step = 0; step < 600; ++step) {
+    const int size = int(area.text().size());
+    const int a = random.bounded(size + 1);
+    const int b = random.bounded(size + 1);
+    select(area, qMin(a, b), random.bounded(3) == 0 ? qMax(a, b) : qMin(a, b));
+    switch (random.bounded(9)) {
+    case 0:
+    case 1:
+      QTest::keyClick(&area, keys.at(random.bounded(keys.size())));
+      break;
+    case 2:
+      if (random.bounded(2))
+        area.replaceSelection(pieces.at(random.bounded(pieces.size())));
+      else
+        area.replaceSelection(marked());
+      break;
+    case 3:
+      if (random.bounded(3))
+        area.undo();
+      else
+        area.redo();
+      break;
+    case 4:
+      compose(area, "にほ");
+      compose(area, "にほん");
+      compose(area, QString(), random.bounded(2) ? u"日本"_s : u"纊"_s + esc(0x80));
+      break;
+    case 5: {
+      QTextCursor cursor(area.document());
+      cursor.setPosition(a);
+      cursor.setPosition(b, QTextCursor::KeepAnchor);
+      cursor.insertText(pieces.at(random.bounded(pieces.size())));
+      break;
+    }
+    case 6: {
+      // Replacements all through the text, as one change.
+      std::vector<qm::TextArea::Edit> edits;
+      for (int at = random.bounded(4); at < size; at += 1 + random.bounded(12)) {
+        const int to = qMin(size, at + random.bounded(3));
+        edits.push_back({at, to, pieces.at(random.bounded(pieces.size()))});
+        at = to;
+      }
+      area.applyEdits(edits);
+      break;
+    }
+    case 7:
+      // A new document takes the old one's place: what follows is reported
+      // from the new one.
+      if (random.bounded(30) == 0)
+        area.loadText(start);
+      else if (random.bounded(20) == 0)
+        area.clearText();
+      else {
+        area.cut();
+        area.paste();
+        area.paste();
+      }
+      break;
+    default:
+      // A key that types an escape, as a keyboard layout may.
+      if (random.bounded(2))
+        QTest::keyClicks(&area, "xy");
+      else
+        QTest::sendKeyEvent(QTest::Click, &area, Qt::Key_unknown, esc(0x80), Qt::NoModifier);
+    }
+    const qm::MarkedText now = area.markedText();
+    QCOMPARE(copy.text.text, now.text);
+    QCOMPARE(marksOf(copy.text.marks), marksOf(now.marks));
+  }
+}
+
+// Typed and composed text first takes the format, mark included, of what
+// stands before it, and loses the mark in a second step: a listener that
+// reads the text when told must find it unmarked already. Text being
+// composed takes no mark off its neighbours.
+void TextAreaTest::editedComesWhenTypedTextHasNoMark() {
+  qm::TextArea area;
+  area.show();
+  area.loadText(marked());
+  Follower copy(area);
+  place(area, 7);
+  QTest::sendKeyEvent(QTest::Click, &area, Qt::Key_unknown, esc(0x80), Qt::NoModifier);
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  place(area, 4);
+  compose(area, u"せん"_s);
+  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  compose(area, QString(), u"纊"_s);
+  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
+  QCOMPARE(copy.text.text, area.text());
+  QCOMPARE(marksOf(copy.text.marks), marksOf(area.markedText().marks));
+}
+
+// What changes the layout, the selection or the text being composed, but
+// not the text, reports nothing: a listener would otherwise copy a long
+// line, or the whole text, for nothing.
+void TextAreaTest::editedOnlyWhenTheTextChanges_data() {
+  QTest::addColumn<Action>("action");
+  QTest::newRow("composing in a long line")
+      << Action([](qm::TextArea& area) { compose(area, "にほんご"); });
+  QTest::newRow("word wrap switched")
+      << Action([](qm::TextArea& area) { area.setWordWrap(!area.wordWrap()); });
+  QTest::newRow("another font") << Action([](qm::TextArea& area) {
+    QFont font = area.font();
+    font.setPixelSize(31);
+    area.setFont(font);
+  });
+  QTest::newRow("selecting") << Action([](qm::TextArea& area) {
+    QTest::keyClick(&area, Qt::Key_Right, Qt::ShiftModifier);
+    area.selectRange(3, 40);
+  });
+  QTest::newRow("replacing nothing by nothing")
+      << Action([](qm::TextArea& area) { area.replaceSelection(QString()); });
+  QTest::newRow("loading") << Action([](qm::TextArea& area) { area.loadText("new"); });
+  QTest::newRow("loading in pieces") << Action([](qm::TextArea& area) {
+    area.loadText(QString("行\n").repeated(400000), [](qsizetype, qsizetype) { return true; });
+  });
+}
+
+void TextAreaTest::editedOnlyWhenTheTextChanges() {
+  QFETCH(Action, action);
+  qm::TextArea area;
+  area.show();
+  area.loadText(QString("長い行").repeated(20000) + "\nx");
+  select(area, 30, 30);
+  QSignalSpy edits(&area, &qm::TextArea::edited);
+  action(area);
+  QCoreApplication::processEvents();
+  QCOMPARE(edits.count(), 0);
+}
+
+// The document breaks lines at more than "\n", and marks go on only where
+// they fit: loaded() gives the text as it reads back.
+void TextAreaTest::loadedGivesTheTextAsHeld_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("marks");
+  QTest::newRow("plain lines") << u"日本\nab"_s << QString();
+  QTest::newRow("marked") << marked().text << kMarks;
+  QTest::newRow("CR LF") << u"日本\r\nab"_s << QString();
+  QTest::newRow("paragraph separator") << u"日本\u2029ab"_s << QString();
+  QTest::newRow("line separator") << u"日本\u2028ab"_s << QString();
+  QTest::newRow("frame mark") << u"a\uFDD0b"_s << QString();
+  QTest::newRow("a mark that does not fit") << u"a纊"_s << u"0=ED40 1=ED40"_s;
+}
+
+void TextAreaTest::loadedGivesTheTextAsHeld() {
+  QFETCH(QString, text);
+  QFETCH(QString, marks);
+  qm::TextArea area;
+  QSignalSpy loads(&area, &qm::TextArea::loaded);
+  area.loadText(qm::MarkedText{text, marksFrom(marks)});
+  QCOMPARE(loads.count(), 1);
+  const auto given = loads.at(0).at(0).value<qm::MarkedText>();
+  QCOMPARE(given.text, area.text());
+  QCOMPARE(marksOf(given.marks), marksOf(area.markedText().marks));
 }
 
 QTEST_MAIN(TextAreaTest)

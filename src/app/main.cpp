@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "platform/apptitle.h"
 #include "platform/translations.h"
+#include "recovery/startup.h"
 #include "window/quillmark.h"
 
 #include <csignal>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
 
   TQuillmark window;
   window.show();
+  // Work left by an instance that did not end is offered first; the
+  // journal is kept until the window has closed, and then goes with it.
+  const auto journal = qm::journal::startJournal(&window);
   // Opened as Open opens a file, over the window: a failure shows Open's
   // error box there, and the fresh window stays.
   if (!file.isEmpty())

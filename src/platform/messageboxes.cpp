@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -67,13 +68,23 @@ int askQuestion(QWidget* parent, const QString& question, const QList<Choice>& c
 const Choice kYes{QStringLiteral("はい(&Y)"), QMessageBox::YesRole};
 const Choice kNo{QStringLiteral("いいえ(&N)"), QMessageBox::NoRole};
 
+const Choice kCancel{QStringLiteral("キャンセル"), QMessageBox::RejectRole};
+constexpr SaveAnswer kYesNoCancel[] = {SaveAnswer::Yes, SaveAnswer::No, SaveAnswer::Cancel};
+
 } // namespace
 
 SaveAnswer askToSaveChanges(QWidget* parent) {
-  const Choice cancel{QStringLiteral("キャンセル"), QMessageBox::RejectRole};
-  static constexpr SaveAnswer kAnswers[] = {SaveAnswer::Yes, SaveAnswer::No, SaveAnswer::Cancel};
-  return kAnswers[askQuestion(parent, QStringLiteral("変更されています。保存しますか？"),
-                              {kYes, kNo, cancel}, 0, 2)];
+  return kYesNoCancel[askQuestion(parent, QStringLiteral("変更されています。保存しますか？"),
+                                  {kYes, kNo, kCancel}, 0, 2)];
+}
+
+SaveAnswer askToRestore(QWidget* parent, const QString& path, bool isFile,
+                        const QDateTime& changed) {
+  const QString document = isFile ? QStringLiteral("ファイル ") + path : QStringLiteral("新規文書");
+  const QString question =
+      QStringLiteral("保存されていない編集内容が残っています（%1、最終変更 %2）。復元しますか？")
+          .arg(document, changed.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+  return kYesNoCancel[askQuestion(parent, question, {kYes, kNo, kCancel}, 0, 2)];
 }
 
 bool askToOverwriteChangedFile(QWidget* parent, const QString& path) {

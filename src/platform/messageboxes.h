@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 namespace qm {
@@ -37,6 +38,14 @@ bool askToOverwriteChangedFile(QWidget* parent, const QString& path);
 // Asks `question` in a box of the same form with Yes and No only: No is the
 // default, and Esc and the close box answer No. True for Yes.
 bool askYesNo(QWidget* parent, const QString& question);
+
+// Asks, in a box of the same form, whether to restore the unsaved work that
+// an instance of the program which ended without closing left behind: the
+// document `path` (a file when `isFile`, else a new document), last changed
+// at `changed`. Yes restores it, No discards it, Cancel leaves it for
+// another start.
+SaveAnswer askToRestore(QWidget* parent, const QString& path, bool isFile,
+                        const QDateTime& changed);
 
 // Shows a failure in a modal box with the application title as caption, a
 // stop icon and one OK button; the message gets its full stop by

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace qm {
 
@@ -186,18 +189,26 @@ private:
 
 TextArea::TextArea(QWidget* parent)
     : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
-  watchModified();
+  watchDocument();
   setTabChangesFocus(true);
   setBackgroundVisible(false);
   setSelectionAlwaysShown(false);
 }
 
-// Undoing back to the loaded text must not make the text count as unchanged.
-void TextArea::watchModified() {
+// Follows the document shown, a new one after every load.
+void TextArea::watchDocument() {
+  // Undoing back to the loaded text must not make the text count as
+  // unchanged.
   connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
     if (!modified)
       document()->setModified(true);
   });
+  // The document reports a change in three steps: its range, then the
+  // cursors it moved, then that it is done.
+  connect(document(), &QTextDocument::contentsChange, this, &TextArea::noteChange);
+  connect(document(), &QTextDocument::cursorPositionChanged, this, [this] { m_textMoved = true; });
+  connect(document(), &QTextDocument::contentsChanged, this, &TextArea::reportChange);
+  resetChangeTracking();
 }
 
 TextArea::~TextArea() = default;
@@ -237,9 +248,15 @@ void TextArea::replaceSelection(const MarkedText& text) {
 // The widget's own clearing starts the document afresh, buffer and undo
 // history included.
 void TextArea::clearText() {
+  const qsizetype removed = m_length;
   forgetCaretMark();
+  m_quiet = true;
   clear();
+  m_quiet = false;
+  resetChangeTracking();
   document()->setModified(true);
+  if (removed > 0)
+    report(0, removed, 0);
 }
 
 // Clearing gives the text typed next the character format at the caret,
@@ -346,6 +363,29 @@ bool TextArea::loadText(const MarkedText& text, const Progress& progress) {
   document->setUndoRedoEnabled(true);
   document->setModified(false);
   adopt(document, new DocumentBytes(document, blocks.counts()));
+  if (isSignalConnected(QMetaMethod::fromSignal(&TextArea::loaded)))
+    Q_EMIT loaded(readsBackAsLoaded(text) ? text : markedText());
+  return true;
+}
+
+// Whether the area now holds `text` just as it was given: the document
+// breaks lines at more than "\n" (and the area reads its own line
+// separators back as "\n"), and a mark that does not fit its character is
+// not put on. One pass over the text, without a copy of it.
+bool TextArea::readsBackAsLoaded(const MarkedText& text) const {
+  for (const QChar ch : text.text) {
+    const char16_t c = ch.unicode();
+    if (c == u'\r' || c == QChar::ParagraphSeparator || c == kJoinedBreak || c == 0xFDD0 ||
+        c == 0xFDD1)
+      return false;
+  }
+  qsizetype last = -1;
+  for (const CodeMark& mark : text.marks) {
+    if (mark.index <= last || mark.index >= text.text.size() ||
+        !cp932::markFits(text.text.at(mark.index).unicode(), mark.code))
+      return false;
+    last = mark.index;
+  }
   return true;
 }
 
@@ -374,7 +414,7 @@ void TextArea::adopt(QTextDocument* document, DocumentBytes* bytes) {
   setDocument(document);
   delete old.data();
   m_bytes = bytes;
-  watchModified();
+  watchDocument();
   setTextCursor(QTextCursor(document));
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
@@ -393,6 +433,81 @@ void TextArea::selectRange(qsizetype from, qsizetype to) {
   cursor.setPosition(qBound(0, int(to), end), QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+qsizetype TextArea::caretPosition() const {
+  return textCursor().position();
+}
+
+qsizetype TextArea::anchorPosition() const {
+  return textCursor().anchor();
+}
+
+void TextArea::resetChangeTracking() {
+  m_length = document()->characterCount() - 1;
+  m_endWitness = QTextCursor(document());
+  m_endWitness.movePosition(QTextCursor::End);
+  m_changeNoted = false;
+  m_textMoved = false;
+}
+
+void TextArea::noteChange(int position, int removed, int added) {
+  if (m_quiet)
+    return;
+  if (m_changeNoted) // never seen: a second range before the first was done
+    reportChange();
+  m_changeNoted = true;
+  m_changeFrom = position;
+  m_changeRemoved = removed;
+  m_changeAdded = added;
+}
+
+void TextArea::reportChange() {
+  if (m_quiet || !m_changeNoted)
+    return;
+  m_changeNoted = false;
+  const qsizetype before = m_length;
+  const qsizetype after = document()->characterCount() - 1;
+  // Only an insertion at the very end can leave every cursor where it was
+  // (undo puts text back that way), and it makes the text longer.
+  if (!std::exchange(m_textMoved, false) && before == after)
+    return; // the text is as it was
+  m_length = after;
+  // A range that takes in the paragraph mark after the last line reaches one
+  // past the text.
+  qsizetype from = qMin<qsizetype>(m_changeFrom, qMin(before, after));
+  qsizetype removed = qMin<qsizetype>(m_changeRemoved, before - from);
+  qsizetype added = qMin<qsizetype>(m_changeAdded, after - from);
+  if (added - removed != after - before) {
+    // Numbers that do not add up: the whole text is the one safe answer.
+    from = 0;
+    removed = before;
+    added = after;
+  }
+  report(from, removed, added);
+}
+
+// Emits edited(), or, while an edit made by hand runs, adds the change to
+// the one held back: what the text of both together replaced, and by what.
+void TextArea::report(qsizetype from, qsizetype removed, qsizetype added) {
+  if (!m_holding) {
+    Q_EMIT edited(from, removed, added);
+    return;
+  }
+  if (!m_held) {
+    m_held = HeldChange{from, removed, added};
+    return;
+  }
+  HeldChange& held = *m_held;
+  const qsizetype start = qMin(held.from, from);
+  const qsizetype end = qMax(held.from + held.added, from + removed);
+  held = HeldChange{start, end - held.added + held.removed - start, end - removed + added - start};
+}
+
+void TextArea::releaseReports() {
+  m_holding = false;
+  if (const std::optional<HeldChange> held = std::exchange(m_held, std::nullopt))
+    Q_EMIT edited(held->from, held->removed, held->added);
 }
 
 void TextArea::applyEdits(const std::vector<Edit>& edits) {
@@ -492,6 +607,8 @@ void TextArea::putOnMarks(QTextDocument* document, int start, const MarkedText& 
 // as changed (composing reports the whole line), which may cost a file code
 // but never lets typed text pass for a raw byte.
 template <typename Change> void TextArea::editByHand(Change change) {
+  // The change is reported once the marks are off the text it inserted.
+  m_holding = true;
   const QTextCursor before = textCursor();
   const int start = before.selectionStart();
   const int replaced = before.selectionEnd() - start;
@@ -507,15 +624,21 @@ template <typename Change> void TextArea::editByHand(Change change) {
       });
   change();
   disconnect(watch);
-  if (from >= to)
-    return;
-  const int caret = textCursor().position();
-  const int inserted = document()->characterCount() - length + replaced;
-  if (inserted > 0 && caret - inserted == start) {
-    from = start;
-    to = caret;
+  if (from < to) {
+    const int caret = textCursor().position();
+    const int inserted = document()->characterCount() - length + replaced;
+    to = qMin(to, document()->characterCount() - 1);
+    if (inserted > 0 && caret - inserted == start) {
+      from = start;
+      to = caret;
+    } else if (from < to) {
+      // Marks may come off more than the text it changed: listeners read
+      // that range again.
+      report(from, to - from, to - from);
+    }
+    unmark(from, to);
   }
-  unmark(from, qMin(to, document()->characterCount() - 1));
+  releaseReports();
 }
 
 // Takes the marks off the characters in [from, to), joined to the edit
@@ -624,6 +747,12 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextArea::inputMethodEvent(QInputMethodEvent* event) {
+  // Text being composed changes no character: the document reports its
+  // whole block as changed, which must not take the marks off it.
+  if (event->commitString().isEmpty() && event->replacementLength() == 0) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
   editByHand([&] { QPlainTextEdit::inputMethodEvent(event); });
 }
 

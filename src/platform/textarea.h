@@ -4,6 +4,8 @@
 #include "format/progress.h"
 
 #include <QPlainTextEdit>
+#include <optional>
+#include <QTextCursor>
 #include <vector>
 
 class QMenu;
@@ -69,7 +71,7 @@ public:
   bool holds(const MarkedText& text) const;
   // Replaces the whole text, as loading a file does: caret at the start,
   // nothing to undo, not modified. Putting on the marks changes no byte count
-  // and takes no pass over the text.
+  // and takes no pass over the text. Reported by loaded(), not by edited().
   void loadText(const QString& text);
   // The same, a piece at a time: `progress` hears how many characters are
   // in, and stops the load by returning false, which leaves the area just
@@ -101,6 +103,10 @@ public:
   // nothing from its neighbours. The caret and selection move with the
   // text around them.
   void applyEdits(const std::vector<Edit>& edits);
+  // The caret and the other end of the selection (the same when nothing is
+  // selected).
+  qsizetype caretPosition() const;
+  qsizetype anchorPosition() const;
 
   // Set by every change of the text, cleared only by loadText(); undoing back
   // to the loaded text does not clear it.
@@ -122,6 +128,16 @@ public:
 
 Q_SIGNALS:
   void focusGained();
+  // The text changed: `removed` characters at `from` gave way to the `added`
+  // characters that now stand there, marks and all. Indices into text() as
+  // it was before (`from`, `removed`) and as it is now (`from`, `added`);
+  // every change of the text but loadText() is reported, typing, commands,
+  // undo and input methods alike, and nothing else is (a new layout, an
+  // input method's preedit text, marks coming off typed text).
+  void edited(qsizetype from, qsizetype removed, qsizetype added);
+  // loadText() replaced the whole text by `text`, which is what
+  // markedText() now returns.
+  void loaded(const qm::MarkedText& text);
 
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -135,7 +151,13 @@ private:
   void dropUndo();
   QTextDocument* emptyDocumentLikeThis();
   void adopt(QTextDocument* document, DocumentBytes* bytes);
-  void watchModified();
+  void watchDocument();
+  void noteChange(int position, int removed, int added);
+  void reportChange();
+  void report(qsizetype from, qsizetype removed, qsizetype added);
+  void releaseReports();
+  void resetChangeTracking();
+  bool readsBackAsLoaded(const MarkedText& text) const;
   void forgetCaretMark();
   CodeMarks marksIn(int from, QStringView text) const;
   void insertMarked(QTextCursor& cursor, const MarkedText& text);
@@ -145,6 +167,26 @@ private:
 
   DocumentBytes* m_bytes;
   QMenu* m_contextMenu = nullptr;
+
+  // What edited() needs. The document also reports changes that leave the
+  // text as it was (layout, preedit text, formats), with the same numbers as
+  // a replacement of equal length. A change of the text moves the
+  // document's cursors: this one, kept at the end, moves with every change
+  // but an insertion at the end itself, which the length tells.
+  QTextCursor m_endWitness;
+  bool m_quiet = false; // a change reported by hand
+  qsizetype m_length = 0; // characters of text()
+  bool m_changeNoted = false;
+  bool m_textMoved = false;
+  int m_changeFrom = 0;
+  int m_changeRemoved = 0;
+  int m_changeAdded = 0;
+  // While an edit made by hand runs, its changes are held back, as one.
+  struct HeldChange {
+    qsizetype from, removed, added;
+  };
+  bool m_holding = false;
+  std::optional<HeldChange> m_held;
 };
 
 } // namespace qm

@@ -123,6 +123,11 @@ void TQuillmark::openDocument(const QString& path) {
   m_fileOpened = true;
 }
 
+void TQuillmark::setDocumentPath(const QString& path, bool isFile) {
+  setWindowTitle(path);
+  m_fileOpened = isFile;
+}
+
 void TQuillmark::mnuSave1Click() {
   save();
 }
@@ -231,8 +236,9 @@ bool TQuillmark::writeDocument(const QString& path) {
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
+  const qm::MarkedText text = Memo1->markedText();
   const qm::cp932::EncodeResult encoded =
-      qm::textfile::fromText(Memo1->markedText(), qm::textfile::Unencodable::Reference);
+      qm::textfile::fromText(text, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {
     feedback->finish();
     qm::showError(this, unencodableMessage(path, encoded));
@@ -260,6 +266,7 @@ bool TQuillmark::writeDocument(const QString& path) {
   case Error::None:
     if (documentFile)
       m_documentStamp = written.stamp;
+    Q_EMIT documentWritten(path, text, encoded.bytes);
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));

@@ -183,6 +183,10 @@ public:
 
   // The document path, which is the window caption.
   QString documentPath() const { return windowTitle(); }
+  // Whether the caption names the file that Open read, the one Save writes
+  // to; setDocumentPath() puts both back, as the recovery journal kept them.
+  bool documentIsFile() const { return m_fileOpened; }
+  void setDocumentPath(const QString& path, bool isFile);
 
   // Open with the file already chosen, as when it is named on the command
   // line or dropped on the window: the unsaved-changes question, then the
@@ -200,6 +204,10 @@ public:
   // the benchmark, which times them.
   bool loadDocument(const QString& path);
   bool writeDocument(const QString& path);
+
+Q_SIGNALS:
+  // Save or Save As wrote `text`, as `bytes`, to the file at `path`.
+  void documentWritten(const QString& path, const qm::MarkedText& text, const QByteArray& bytes);
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,243 @@
+#include "recovery/journal.h"
+
+#include "platform/textarea.h"
+#include "recovery/journalwriter.h"
+#include "recovery/markedtextbridge.h"
+#include "window/quillmark.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace qm::journal {
+
+namespace {
+
+qsizetype snapshotLimit = qsizetype(1) << 20;
+
+// Edits are worth a rewrite once they take up this much, and twice what the
+// texts themselves would.
+constexpr qint64 kCompactionFloor = qint64(1) << 20; // bytes
+
+} // namespace
+
+void Journal::setSnapshotLimit(qsizetype characters) {
+  snapshotLimit = characters;
+}
+
+Journal::Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lock)
+    : m_window(window), m_path(std::move(path)), m_lock(std::move(lock)),
+      m_writer(std::make_unique<Writer>(m_path)) {
+  m_timer.setSingleShot(true);
+  m_timer.setInterval(kFlushInterval);
+  connect(&m_timer, &QTimer::timeout, this, &Journal::flush);
+  m_writer->onBaseLost(this, [this] {
+    rebaseFromWindow();
+    flush();
+  });
+  m_changedAt = QDateTime::currentMSecsSinceEpoch();
+}
+
+std::unique_ptr<Journal> Journal::start(TQuillmark* window, const Folder& folder) {
+  QString id;
+  std::unique_ptr<QLockFile> lock = folder.claimNew(&id);
+  if (!lock)
+    return nullptr;
+  std::unique_ptr<Journal> journal(new Journal(window, folder.journalPath(id), std::move(lock)));
+  journal->rebaseFromWindow();
+  journal->m_written = journal->m_pendingBase->base.state;
+  journal->connectWindow();
+  return journal;
+}
+
+std::unique_ptr<Journal> Journal::resume(TQuillmark* window, Folder::LeftOver left,
+                                         const Contents& contents) {
+  std::unique_ptr<Journal> journal(new Journal(window, left.path, std::move(left.lock)));
+  journal->m_writer->resume(contents.goodLength);
+  for (int area = 0; area < kAreaCount; ++area)
+    journal->m_lengths[size_t(area)] = contents.base.length(area);
+  for (const Contents::Entry& entry : contents.entries) {
+    if (entry.isEdit)
+      journal->m_lengths[size_t(entry.edit.area)] +=
+          entry.edit.inserted.text.size() - entry.edit.removed;
+  }
+  journal->m_written = contents.lastState();
+  journal->m_changedAt = journal->m_written.changedAt;
+  journal->m_recordBytes = contents.goodLength;
+  journal->connectWindow();
+  // Restoring set the modified flag and the caret: on record soon.
+  journal->m_timer.start();
+  return journal;
+}
+
+Journal::~Journal() {
+  if (m_abandoned)
+    return;
+  m_writer->stop(false);
+  QFile::remove(m_path);
+  QFile::remove(m_path + QStringLiteral(".new"));
+}
+
+void Journal::abandon() {
+  flush();
+  m_writer->stop(true);
+  m_lock.reset();
+  m_abandoned = true;
+  m_timer.stop();
+  for (int i = 0; i < kAreaCount; ++i)
+    disconnect(area(i), nullptr, this, nullptr);
+  disconnect(m_window, nullptr, this, nullptr);
+}
+
+void Journal::waitForWriter() {
+  m_writer->waitUntilIdle();
+}
+
+TextArea* Journal::area(int index) const {
+  switch (index) {
+  case 0:
+    return m_window->Memo1;
+  case 1:
+    return m_window->Memo2;
+  default:
+    return m_window->Memo3;
+  }
+}
+
+void Journal::connectWindow() {
+  for (int i = 0; i < kAreaCount; ++i) {
+    connect(area(i), &TextArea::edited, this,
+            [this, i](qsizetype from, qsizetype removed, qsizetype added) {
+              edited(i, from, removed, added);
+            });
+    connect(area(i), &TextArea::loaded, this, [this, i](const MarkedText& text) { loaded(i, text); });
+  }
+  // A moved caret is written with the next edit, or on its own a little
+  // later; it is no change of the document.
+  connect(m_window->Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (!m_timer.isActive())
+      m_timer.start();
+  });
+  connect(m_window, &QWidget::windowTitleChanged, this, [this] { noteChange(); });
+  connect(m_window, &TQuillmark::documentWritten, this, &Journal::written);
+}
+
+State Journal::currentState() const {
+  State state;
+  state.changedAt = m_changedAt;
+  state.caption = m_window->documentPath();
+  state.documentIsFile = m_window->documentIsFile();
+  state.modified = m_window->Memo1->isModified();
+  state.anchor = m_window->Memo1->anchorPosition();
+  state.caret = m_window->Memo1->caretPosition();
+  return state;
+}
+
+Base Journal::baseFromWindow() {
+  Base base;
+  for (int i = 0; i < kAreaCount; ++i) {
+    base.texts[size_t(i)] = markedText(*area(i));
+    m_lengths[size_t(i)] = base.texts[size_t(i)].text.size();
+  }
+  base.state = currentState();
+  return base;
+}
+
+void Journal::rebaseFromWindow() {
+  m_pendingBase = PendingBase{baseFromWindow(), QString(), std::nullopt, false};
+  m_edits.clear();
+}
+
+void Journal::noteChange() {
+  m_changedAt = QDateTime::currentMSecsSinceEpoch();
+  if (!m_timer.isActive())
+    m_timer.start();
+}
+
+// The inserted text is taken now, while it is there: a few characters for
+// a key press.
+void Journal::edited(int index, qsizetype from, qsizetype removed, qsizetype added) {
+  MarkedText inserted = markedRange(*area(index), from, from + added);
+  m_lengths[size_t(index)] += added - removed;
+  noteChange();
+  if (!m_edits.empty()) {
+    Edit& last = m_edits.back();
+    // Typing on where the last insertion ended makes that one longer.
+    if (last.area == index && removed == 0 && from == last.from + last.inserted.text.size()) {
+      appendMarked(last.inserted, inserted);
+      return;
+    }
+  }
+  m_edits.push_back({index, from, removed, std::move(inserted)});
+}
+
+void Journal::loaded(int index, const MarkedText& text) {
+  noteChange();
+  if (index != 0) {
+    // A holding area loaded whole: an edit like any other.
+    m_edits.push_back({index, 0, m_lengths[size_t(index)], text});
+    m_lengths[size_t(index)] = text.text.size();
+    return;
+  }
+  // The document starts afresh. Which file it was read from is known once
+  // Open has set the caption, by the next flush.
+  Base base;
+  base.texts[0] = text;
+  for (int i = 1; i < kAreaCount; ++i)
+    base.texts[size_t(i)] = markedText(*area(i));
+  base.state = currentState();
+  m_pendingBase = PendingBase{std::move(base), QString(), std::nullopt, true};
+  m_edits.clear();
+  m_lengths[0] = text.text.size();
+}
+
+void Journal::written(const QString& path, const MarkedText& text, const QByteArray& bytes) {
+  Base base;
+  base.texts[0] = text;
+  for (int i = 1; i < kAreaCount; ++i)
+    base.texts[size_t(i)] = markedText(*area(i));
+  base.saved = true;
+  base.state = currentState();
+  PendingBase pending{std::move(base), QString(), std::nullopt, false};
+  if (text.text.size() > snapshotLimit) {
+    pending.filePath = path;
+    pending.fileBytes = bytes;
+  }
+  m_pendingBase = std::move(pending);
+  m_edits.clear();
+  m_lengths[0] = text.text.size();
+  flush();
+}
+
+void Journal::flush() {
+  m_timer.stop();
+  if (m_pendingBase) {
+    PendingBase& pending = *m_pendingBase;
+    if (pending.fromLoad && m_window->documentIsFile() &&
+        pending.base.texts[0].text.size() > snapshotLimit)
+      pending.filePath = m_window->documentPath();
+    m_written = pending.base.state;
+    m_writer->rebase({std::move(pending.base), pending.filePath, std::move(pending.fileBytes)});
+    m_pendingBase.reset();
+    m_recordBytes = 0;
+  }
+  const State now = currentState();
+  if (m_edits.empty() && now == m_written)
+    return;
+  QByteArray records;
+  for (const Edit& edit : m_edits)
+    records += record(edit);
+  m_edits.clear();
+  records += record(now);
+  m_written = now;
+  m_recordBytes += records.size();
+  m_writer->append(std::move(records));
+  qint64 characters = 0;
+  for (qsizetype length : m_lengths)
+    characters += length;
+  if (m_recordBytes > qMax(kCompactionFloor, 4 * characters)) {
+    m_writer->compact();
+    m_recordBytes = 0;
+  }
+}
+
+} // namespace qm::journal

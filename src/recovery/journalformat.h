@@ -1,0 +1,117 @@
+#pragma once
+
+// The recovery journal's file format. Widget-free.
+//
+// A journal is a header and then records: one base (the three texts as they
+// stood at some moment, the document's text given either in full or as the
+// file it was read from), then edits and states in the order they happened.
+// Every record carries its length and a checksum, so that a record cut
+// short by a crash, or damaged later, ends what can be read: everything
+// before it still counts.
+//
+//   header: "QMJOURNL", u32 format version
+//   record: u32 n, then n bytes (u8 type, payload), then u32 CRC-32 of the
+//           length field and those n bytes
+//
+// Numbers are little-endian; texts are UTF-16 code units with a u32 count.
+
+#include "recovery/markedtext.h"
+
+#include <array>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <vector>
+
+namespace qm::journal {
+
+inline constexpr quint32 kFormatVersion = 1;
+
+// Memo1 (the document), Memo2 and Memo3 (the holding areas).
+inline constexpr int kAreaCount = 3;
+
+// What the window showed besides the texts.
+struct State {
+  // When a text or the document path last changed: milliseconds since 1970,
+  // UTC.
+  qint64 changedAt = 0;
+  QString caption;
+  // Whether the caption names the file Open read.
+  bool documentIsFile = false;
+  bool modified = false;
+  // Memo1's selection, as indices into its text.
+  qint64 anchor = 0;
+  qint64 caret = 0;
+};
+bool operator==(const State& a, const State& b);
+inline bool operator!=(const State& a, const State& b) {
+  return !(a == b);
+}
+
+// A file the document's text was read from: what it decodes to is the text,
+// as long as the file still holds the same bytes.
+struct FileBase {
+  QString path;
+  qint64 size = 0;
+  qint64 modifiedAt = 0; // milliseconds since 1970, UTC
+  QByteArray hash;       // fileHash() of its bytes
+  qint64 length = 0;     // characters of the text it decodes to
+};
+
+struct Base {
+  bool fromFile = false; // Memo1 given by `file` rather than by texts[0]
+  FileBase file;
+  std::array<MarkedText, kAreaCount> texts;
+  // Memo1 is the text the last Save wrote: no change of it to lose yet.
+  bool saved = false;
+  State state;
+
+  qint64 length(int area) const;
+};
+
+struct Edit {
+  int area = 0;
+  qint64 from = 0;
+  qint64 removed = 0;
+  MarkedText inserted;
+};
+
+QByteArray fileHeader();
+QByteArray record(const Base& base);
+QByteArray record(const Edit& edit);
+QByteArray record(const State& state);
+
+// The hash that tells whether a file still holds the bytes a base was read
+// from.
+QByteArray fileHash(QByteArrayView bytes);
+
+// A journal as far as it can be read.
+struct Contents {
+  enum class Status {
+    Ok,           // a base and whatever records followed it intact
+    NotAJournal,  // no header, or no intact base after it
+    NewerVersion, // written by a newer version of the program
+  };
+  Status status = Status::NotAJournal;
+  Base base;
+  // The records after the base, edits and states in order; for each, edit
+  // tells which of the two it is.
+  struct Entry {
+    bool isEdit = false;
+    Edit edit;
+    State state;
+  };
+  std::vector<Entry> entries;
+  // Bytes from the start of the file to the end of the last intact record.
+  qint64 goodLength = 0;
+  // Whether bytes follow that cannot be read: a torn or damaged record.
+  bool damaged = false;
+
+  // The state after the last intact record.
+  const State& lastState() const;
+};
+
+// Reads records as long as they are intact and make sense: an edit outside
+// its text ends the reading as a damaged record does.
+Contents parse(QByteArrayView bytes);
+
+} // namespace qm::journal

@@ -1,0 +1,262 @@
+#include "recovery/journalwriter.h"
+
+#include "format/textfile.h"
+#include "recovery/markedtextbridge.h"
+#include "recovery/replay.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm::journal {
+
+namespace {
+
+bool writeAll(int fd, QByteArrayView bytes) {
+  const char* data = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    data += n;
+    left -= n;
+  }
+  return true;
+}
+
+bool syncFolder(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Puts a file holding `head` and then `tail` in place of the one at `path`,
+// readable by the user alone. The new file is complete on disk before it
+// takes the old one's place, so a crash at any moment leaves one of the two
+// whole. Returns the new file open for writing at its end, or -1.
+int replaceFile(const QString& path, QByteArrayView head, QByteArrayView tail) {
+  const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
+  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return -1;
+  const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, head) && writeAll(fd, tail) &&
+                       ::fdatasync(fd) == 0 &&
+                       ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+  if (!written) {
+    ::close(fd);
+    ::unlink(temporary.constData());
+    return -1;
+  }
+  // The rename itself lasts once the folder is on disk.
+  syncFolder(QFileInfo(path).absolutePath());
+  return fd;
+}
+
+// The whole of a regular file, or nothing.
+std::optional<QByteArray> readRegularFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() > textfile::kDefaultSizeLimit)
+    return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return file.readAll();
+}
+
+} // namespace
+
+Writer::Writer(QString path) : m_path(std::move(path)) {
+  m_thread = std::thread([this] { run(); });
+}
+
+Writer::~Writer() {
+  stop(false);
+}
+
+void Writer::onBaseLost(QObject* context, std::function<void()> handler) {
+  post([this, context = QPointer<QObject>(context), handler = std::move(handler)] {
+    m_context = context;
+    m_baseLost = handler;
+  });
+}
+
+void Writer::rebase(BaseJob job) {
+  post([this, job = std::move(job)]() mutable { doRebase(job); });
+}
+
+void Writer::resume(qint64 goodLength) {
+  post([this, goodLength] { doResume(goodLength); });
+}
+
+void Writer::append(QByteArray records) {
+  post([this, records = std::move(records)] {
+    m_unwritten += records;
+    writeOut();
+  });
+}
+
+void Writer::compact() {
+  post([this] { doCompact(); });
+}
+
+void Writer::post(std::function<void()> job) {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping)
+      return;
+    m_jobs.push_back(std::move(job));
+  }
+  m_changed.notify_all();
+}
+
+void Writer::waitUntilIdle() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void Writer::stop(bool finishFirst) {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!finishFirst)
+      m_jobs.clear();
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  if (m_thread.joinable())
+    m_thread.join();
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+void Writer::run() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+    if (m_jobs.empty())
+      return;
+    std::function<void()> job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_busy = true;
+    lock.unlock();
+    job();
+    job = nullptr;
+    lock.lock();
+    m_busy = false;
+    m_changed.notify_all();
+  }
+}
+
+void Writer::doRebase(BaseJob& job) {
+  Base& base = job.base;
+  if (!job.filePath.isEmpty()) {
+    const std::optional<QByteArray> bytes =
+        job.fileBytes ? job.fileBytes : readRegularFile(job.filePath);
+    const QFileInfo info(job.filePath);
+    if (bytes && info.isFile() && info.size() == bytes->size() &&
+        sameMarkedText(decodeFileBytes(*bytes), base.texts[0])) {
+      base.fromFile = true;
+      base.file.path = job.filePath;
+      base.file.size = bytes->size();
+      base.file.modifiedAt = info.lastModified().toMSecsSinceEpoch();
+      base.file.hash = fileHash(*bytes);
+      base.file.length = base.texts[0].text.size();
+      base.texts[0] = {};
+    }
+  }
+  m_pendingBase = fileHeader() + record(base);
+  m_unwritten.clear();
+  writeOut();
+}
+
+void Writer::doResume(qint64 goodLength) {
+  const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || ::ftruncate(fd, goodLength) != 0 || ::fdatasync(fd) != 0 ||
+      ::lseek(fd, goodLength, SEEK_SET) != goodLength) {
+    if (fd >= 0)
+      ::close(fd);
+    baseLost();
+    return;
+  }
+  m_fd = fd;
+  m_goodLength = goodLength;
+}
+
+// Writes the base waiting to be written, if any, then the records waiting.
+bool Writer::writeOut() {
+  if (m_pendingBase) {
+    const int fd = replaceFile(m_path, *m_pendingBase, m_unwritten);
+    if (fd < 0)
+      return false;
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = fd;
+    m_goodLength = m_pendingBase->size() + m_unwritten.size();
+    m_pendingBase.reset();
+    m_unwritten.clear();
+    return true;
+  }
+  if (m_unwritten.isEmpty())
+    return true;
+  if (m_fd < 0)
+    return false;
+  if (writeAll(m_fd, m_unwritten) && ::fdatasync(m_fd) == 0) {
+    m_goodLength += m_unwritten.size();
+    m_unwritten.clear();
+    return true;
+  }
+  // A record cut short would end the journal there: take it back, and try
+  // again with the next records (the disk may have room by then).
+  if (::ftruncate(m_fd, m_goodLength) != 0 || ::lseek(m_fd, m_goodLength, SEEK_SET) < 0) {
+    // The journal cannot be trusted past this point: rewrite it whole.
+    baseLost();
+  }
+  return false;
+}
+
+void Writer::doCompact() {
+  if (!writeOut())
+    return;
+  QFile file(m_path);
+  if (!file.open(QIODevice::ReadOnly))
+    return baseLost();
+  const Contents contents = parse(file.readAll());
+  file.close();
+  Restored restored;
+  if (contents.status != Contents::Status::Ok || replay(contents, &restored) != BaseProblem::None)
+    return baseLost();
+  bool documentEdited = false;
+  for (const Contents::Entry& entry : contents.entries)
+    documentEdited |= entry.isEdit && entry.edit.area == 0;
+  Base base;
+  base.texts = std::move(restored.texts);
+  base.state = restored.state;
+  base.saved = contents.base.saved && !documentEdited;
+  if (contents.base.fromFile && !documentEdited) {
+    base.fromFile = true;
+    base.file = contents.base.file;
+    base.texts[0] = {};
+  }
+  m_pendingBase = fileHeader() + record(base);
+  writeOut();
+}
+
+void Writer::baseLost() {
+  if (!m_context || !m_baseLost)
+    return;
+  QMetaObject::invokeMethod(m_context, m_baseLost, Qt::QueuedConnection);
+}
+
+} // namespace qm::journal

@@ -1,0 +1,90 @@
+#pragma once
+
+// Writes a journal file on a thread of its own, so that neither the disk
+// nor the wait for it to confirm a write ever holds up typing. Jobs run in
+// the order they were given. Widget-free.
+
+#include "recovery/journalformat.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <QObject>
+#include <QPointer>
+#include <thread>
+
+namespace qm::journal {
+
+class Writer {
+public:
+  // The journal at `path`; nothing is written before the first rebase() or
+  // resume().
+  explicit Writer(QString path);
+  // Stops as stop(false) does, if not stopped yet.
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  struct BaseJob {
+    Base base;
+    // A file that may stand for the document's text (base.texts[0]): the
+    // file Open read it from, or Save wrote it to (then with the bytes it
+    // wrote). It stands for the text only when it decodes to exactly that
+    // text; otherwise the text goes into the journal whole.
+    QString filePath;
+    std::optional<QByteArray> fileBytes;
+  };
+  // Starts the journal afresh from a base; what was in it before goes,
+  // records not yet written included (the base holds their effect).
+  void rebase(BaseJob job);
+  // Goes on with an existing journal: its first `goodLength` bytes stay, the
+  // rest is cut off.
+  void resume(qint64 goodLength);
+  // Appends framed records and waits until the disk has them. A write that
+  // fails is taken back and tried again with the next records.
+  void append(QByteArray records);
+  // Rewrites the journal as one base with the texts as they are now.
+  void compact();
+
+  // Called, on `context`'s thread, when the journal cannot be rewritten or
+  // resumed from what it holds (the file its document was read from changed,
+  // say): a rebase with the texts in full is wanted.
+  void onBaseLost(QObject* context, std::function<void()> handler);
+
+  // Blocks until every job given so far is done.
+  void waitUntilIdle();
+  // Ends the thread: after the jobs given so far when `finishFirst`, at
+  // once otherwise (the journal is about to be removed).
+  void stop(bool finishFirst);
+
+private:
+  void post(std::function<void()> job);
+  void run();
+
+  // On the writer's thread:
+  void doRebase(BaseJob& job);
+  void doResume(qint64 goodLength);
+  void doCompact();
+  bool writeOut();
+  void baseLost();
+
+  const QString m_path;
+  int m_fd = -1;
+  qint64 m_goodLength = 0;
+  std::optional<QByteArray> m_pendingBase; // header and base, not on disk yet
+  QByteArray m_unwritten;                  // records not on disk yet
+
+  QPointer<QObject> m_context;
+  std::function<void()> m_baseLost;
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::function<void()>> m_jobs;
+  bool m_busy = false;
+  bool m_stopping = false;
+  std::thread m_thread;
+};
+
+} // namespace qm::journal

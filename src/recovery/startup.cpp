@@ -1,0 +1,86 @@
+#include "recovery/startup.h"
+
+#include "platform/messageboxes.h"
+#include "platform/textarea.h"
+#include "recovery/markedtextbridge.h"
+#include "recovery/replay.h"
+#include "window/quillmark.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace qm::journal {
+
+namespace {
+
+void restoreInto(TQuillmark* window, const Restored& restored) {
+  loadMarkedText(*window->Memo2, restored.texts[1]);
+  loadMarkedText(*window->Memo3, restored.texts[2]);
+  loadMarkedText(*window->Memo1, restored.texts[0]);
+  // Not saved since: closing asks about it again.
+  window->Memo1->document()->setModified(true);
+  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile);
+  window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
+}
+
+QString unusableMessage(BaseProblem problem, const State& state, const QString& aside) {
+  switch (problem) {
+  case BaseProblem::FileMissing:
+    return QStringLiteral("ファイル %1 を読めないため、前回の編集内容を復元できません。記録は %2 "
+                          "に残しました")
+        .arg(state.caption, aside);
+  case BaseProblem::FileChanged:
+    return QStringLiteral("ファイル %1 が変更されたため、前回の編集内容を復元できません。記録は "
+                          "%2 に残しました")
+        .arg(state.caption, aside);
+  case BaseProblem::None:
+    break;
+  }
+  return QStringLiteral("前回の編集内容の記録を読み取れないため、復元できません。記録は %1 "
+                        "に残しました")
+      .arg(aside);
+}
+
+} // namespace
+
+std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
+  const Folder folder(path);
+  if (!folder.prepare())
+    return nullptr;
+  // Locks still held here are given up on return: those journals wait for
+  // the next start.
+  std::vector<Folder::LeftOver> leftOvers = folder.claimLeftOvers();
+  for (Folder::LeftOver& journal : leftOvers) {
+    QFile file(journal.path);
+    const Contents contents = parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    file.close();
+    if (contents.status != Contents::Status::Ok) {
+      showError(window, unusableMessage(BaseProblem::None, {}, folder.setAside(journal)));
+      continue;
+    }
+    if (!holdsUnsavedWork(contents)) {
+      folder.discard(journal);
+      continue;
+    }
+    const State& state = contents.lastState();
+    const SaveAnswer answer = askToRestore(window, state.caption, state.documentIsFile,
+                                           QDateTime::fromMSecsSinceEpoch(state.changedAt));
+    if (answer == SaveAnswer::Cancel)
+      break;
+    if (answer == SaveAnswer::No) {
+      folder.discard(journal);
+      continue;
+    }
+    Restored restored;
+    const BaseProblem problem = replay(contents, &restored);
+    if (problem != BaseProblem::None) {
+      showError(window, unusableMessage(problem, state, folder.setAside(journal)));
+      continue;
+    }
+    restoreInto(window, restored);
+    return Journal::resume(window, std::move(journal), contents);
+  }
+  return Journal::start(window, folder);
+}
+
+} // namespace qm::journal
