@@ -1,0 +1,459 @@
+// The recovery journal seen from the window: what was typed comes back
+// after a crash, at the user's word; a clean end leaves nothing behind; a
+// journal that cannot be read is set aside with a word.
+
+#include "format/textfileformat.h"
+#include "platform/textarea.h"
+#include "recovery/journalformat.h"
+#include "recovery/replay.h"
+#include "recovery/startup.h"
+#include "support/dialogscript.h"
+#include "support/windowdriver.h"
+#include "window/quillmark.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qm::journal;
+using Qt::StringLiterals::operator""_s;
+
+namespace {
+
+const QString kInitialCaption = u"WIKIPEDIA The Free Encyclopedia"_s;
+constexpr int kPatience = 10000; // milliseconds: many flush intervals
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot read>");
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Types as a person does: ASCII by keys, anything else through the input
+// method, into whatever has the focus.
+void typeText(const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  QVERIFY(target);
+  bool ascii = true;
+  for (QChar c : text)
+    ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(target, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(target, &commit);
+}
+
+// What the journal keeps, as the window shows it.
+QStringList view(const std::array<QString, kAreaCount>& texts, const State& state) {
+  return {texts[0],
+          texts[1],
+          texts[2],
+          state.caption,
+          state.documentIsFile ? u"file"_s : u"no file"_s,
+          state.modified ? u"modified"_s : u"unmodified"_s,
+          u"caret %1-%2"_s.arg(state.anchor).arg(state.caret)};
+}
+
+QStringList windowView(TQuillmark& w) {
+  State state;
+  state.caption = w.documentPath();
+  state.documentIsFile = w.documentIsFile();
+  state.modified = w.Memo1->isModified();
+  state.anchor = w.Memo1->anchorPosition();
+  state.caret = w.Memo1->caretPosition();
+  return view({w.Memo1->text(), w.Memo2->text(), w.Memo3->text()}, state);
+}
+
+// The journal read back and replayed as a start would.
+QStringList journalView(const QString& path) {
+  const Contents journal = parse(contents(path));
+  Restored restored;
+  if (journal.status != Contents::Status::Ok || replay(journal, &restored) != BaseProblem::None)
+    return {u"<unreadable>"_s};
+  return view({restored.texts[0].text, restored.texts[1].text, restored.texts[2].text},
+              restored.state);
+}
+
+// A window as the program makes it at start: shown, and journaled from
+// `folder` after the start's questions, which `script` answers.
+struct Instance {
+  TQuillmark window;
+  std::unique_ptr<Journal> journal;
+
+  Instance(const QString& folder, DialogScript& script) {
+    QVERIFY(qmtest::showActive(&window));
+    window.Memo1->setFocus();
+    journal = startJournal(&window, folder);
+    QVERIFY(journal);
+    QCOMPARE(script.problems().join(u" / "_s), QString());
+    QVERIFY(qmtest::showActive(&window));
+  }
+};
+
+} // namespace
+
+class TestRecovery : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void restoresWhatWasTyped_data();
+  void restoresWhatWasTyped();
+  void declinedOrPutOff();
+  void unreadableJournalsAreSetAside_data();
+  void unreadableJournalsAreSetAside();
+  void tornJournalRestoresWhatIsWhole();
+  void cleanEndsLeaveNothing_data();
+  void cleanEndsLeaveNothing();
+  void savedWorkIsNotOffered();
+  void liveJournalsAreNotOffered();
+  void rawBytesSaveAsBefore();
+  void journalStaysSmall();
+  void privateToTheUser();
+
+private:
+  QString path(const QString& name) const { return m_dir->filePath(name); }
+  QString folder() const { return path(u"recovery"_s); }
+  QStringList journals() const {
+    return QDir(folder()).entryList({u"*.journal"_s}, QDir::Files, QDir::Name);
+  }
+  void run(Instance& instance, DialogScript& script, const QString& actions);
+  // A crash: what the journal had stays, and the window goes without a word.
+  static void crash(std::unique_ptr<Instance>& instance) {
+    instance->journal->abandon();
+    instance.reset();
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_savedCurrent;
+};
+
+void TestRecovery::initTestCase() {
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestRecovery::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  QVERIFY(put(path(u"a.txt"_s), "a\r\n"));
+  QVERIFY(put(path(u"b.txt"_s), "\x93\xFA\x96\x7B\r\nline\r\n"));
+  m_savedCurrent = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(m_dir->path()));
+  Journal::setSnapshotLimit(qsizetype(1) << 20);
+}
+
+void TestRecovery::cleanup() {
+  QDir::setCurrent(m_savedCurrent);
+  m_dir.reset();
+}
+
+// Actions separated by ";", each a trigger and then the steps that answer
+// the dialogs it opens (see DialogScript). Triggers: a key sequence,
+// pressed on the focused widget; type:TEXT; close; exit.
+void TestRecovery::run(Instance& instance, DialogScript& script, const QString& actions) {
+  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
+    QStringList words = action.split(u' ', Qt::SkipEmptyParts);
+    const QString trigger = words.takeFirst();
+    script.add(words.join(u' '));
+    if (QApplication::activeWindow() != &instance.window)
+      QVERIFY(qmtest::showActive(&instance.window));
+    if (trigger.startsWith(u"type:"_s)) {
+      typeText(trigger.mid(5));
+    } else if (trigger == u"close"_s) {
+      instance.window.close();
+    } else if (trigger == u"exit"_s) {
+      instance.window.mnuClose1->trigger();
+    } else {
+      const QKeyCombination key = QKeySequence::fromString(trigger)[0];
+      QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trigger));
+      qmtest::press(key.key(), key.keyboardModifiers());
+    }
+  }
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+}
+
+// Text typed and marked up in all three areas comes back, with caption and
+// caret; and again after typing on in the restored window and a second
+// crash, the journal going on from where the first left off.
+void TestRecovery::restoresWhatWasTyped_data() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<qsizetype>("snapshotLimit"); // 0: the document kept by its file
+  const QString work = u"type:Quillmark; Shift+Home; Ctrl+B; Return; type:日本語の記事。; Ctrl+2;"
+                       u" Tab; type:[[リンク]]; Tab; type:{{stub}}; Shift+Tab; Shift+Tab;"
+                       u" Left; Left"_s;
+  const qsizetype whole = qsizetype(1) << 20;
+  QTest::newRow("new document") << work << whole;
+  QTest::newRow("opened file") << u"Ctrl+O open:b.txt;"_s + work << whole;
+  QTest::newRow("opened file, kept by its file") << u"Ctrl+O open:b.txt;"_s + work << qsizetype(0);
+  QTest::newRow("saved as, then typed on")
+      << u"type:first; Ctrl+S save:c.txt;"_s + work << qsizetype(0);
+  QTest::newRow("opened, saved, then typed on")
+      << u"Ctrl+O open:b.txt; type:x; Ctrl+S;"_s + work << qsizetype(0);
+}
+
+void TestRecovery::restoresWhatWasTyped() {
+  QFETCH(QString, actions);
+  QFETCH(qsizetype, snapshotLimit);
+  Journal::setSnapshotLimit(snapshotLimit);
+
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, actions);
+  QStringList expected = windowView(first->window);
+  QVERIFY(expected[0].contains(u"Quillmark'''\n"_s));
+  // The timer writes it within a second or two.
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), expected, kPatience);
+  crash(first);
+
+  script.add(u"ask:Y"_s);
+  auto second = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(windowView(second->window), expected);
+  QCOMPARE(journals().size(), 1);
+
+  run(*second, script, u"type:さらに; Tab; type:x"_s);
+  expected = windowView(second->window);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(second->journal->path()), expected, kPatience);
+  crash(second);
+  script.add(u"ask:Y"_s);
+  Instance third(folder(), script);
+  QCOMPARE(windowView(third.window), expected);
+}
+
+// No discards the journal; Cancel leaves it for the next start.
+void TestRecovery::declinedOrPutOff() {
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"type:unsaved"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"unsaved"_s, kPatience);
+  const QStringList left = journals();
+  crash(first);
+
+  script.add(u"ask:Esc"_s);
+  auto later = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(later->window.Memo1->text(), QString());
+  QVERIFY(!later->window.Memo1->isModified());
+  QCOMPARE(journals(), left);
+  later.reset();
+
+  script.add(u"ask:N"_s);
+  auto declined = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(declined->window.Memo1->text(), QString());
+  QCOMPARE(journals(), QStringList());
+  declined.reset();
+
+  // Nothing is asked again.
+  Instance next(folder(), script);
+  QCOMPARE(next.window.Memo1->text(), QString());
+}
+
+// Nothing in it can be used: one line in the error box, the journal renamed
+// beside the others, and a normal start.
+void TestRecovery::unreadableJournalsAreSetAside_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("message"); // %1: the journal as set aside, %2: the fixture folder
+  const QString unreadable =
+      u"前回の編集内容の記録を読み取れないため、復元できません。記録は %1 に残しました."_s;
+  QTest::newRow("not a journal") << u"other"_s << unreadable;
+  QTest::newRow("base cut short") << u"cut"_s << unreadable;
+  QTest::newRow("from a newer version") << u"newer"_s << unreadable;
+  QTest::newRow("the document's file is gone")
+      << u"gone"_s
+      << u"ファイル %2/gone.txt を読めないため、前回の編集内容を復元できません。記録は %1 "
+         u"に残しました."_s;
+}
+
+void TestRecovery::unreadableJournalsAreSetAside() {
+  QFETCH(QString, kind);
+  QFETCH(QString, message);
+  Base newDocument;
+  newDocument.texts[0] = {u"typed"_s, {}};
+  newDocument.state.caption = kInitialCaption;
+  newDocument.state.modified = true;
+  Base fromFile;
+  fromFile.fromFile = true;
+  fromFile.file = {path(u"gone.txt"_s), 3, 0, fileHash("abc"), 3};
+  fromFile.state.caption = path(u"gone.txt"_s);
+  fromFile.state.documentIsFile = true;
+  fromFile.state.modified = true;
+  QByteArray journal = fileHeader() + record(newDocument);
+  if (kind == u"other"_s)
+    journal = "some bytes\r\n";
+  else if (kind == u"cut"_s)
+    journal.chop(3);
+  else if (kind == u"newer"_s)
+    journal[8] = char(kFormatVersion + 1);
+  else
+    journal = fileHeader() + record(fromFile) + record(Edit{0, 0, 0, {u"x"_s, {}}});
+
+  QVERIFY(QDir().mkpath(folder()));
+  const QString name = u"20240101-000000-1"_s;
+  QVERIFY(put(QDir(folder()).filePath(name + u".journal"_s), journal));
+  const QString aside = QDir(folder()).filePath(name + u".journal.unreadable"_s);
+
+  DialogScript script(m_dir->path());
+  script.add(kind == u"gone"_s ? u"ask:Y error"_s : u"error"_s);
+  Instance instance(folder(), script);
+  QCOMPARE(script.shownErrors().size(), 1);
+  QCOMPARE(script.shownErrors().at(0).text, message.arg(aside, m_dir->path()));
+  QCOMPARE(contents(aside), journal);
+  QCOMPARE(journals(), QStringList());
+  QCOMPARE(instance.window.Memo1->text(), QString());
+  QCOMPARE(instance.window.documentPath(), kInitialCaption);
+}
+
+// A crash in the middle of a write leaves part of a record: everything
+// before it comes back, and the journal goes on from there.
+void TestRecovery::tornJournalRestoresWhatIsWhole() {
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"type:kept"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"kept"_s, kPatience);
+  first->journal->waitForWriter();
+  const QString journal = first->journal->path();
+  const qsizetype whole = contents(journal).size();
+  run(*first, script, u"type:-lost"_s);
+  first->journal->flush();
+  first->journal->waitForWriter();
+  QVERIFY(contents(journal).size() > whole + 1);
+  crash(first);
+  QFile file(journal);
+  QVERIFY(file.resize(whole + 1));
+
+  script.add(u"ask:Y"_s);
+  auto second = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(second->window.Memo1->text(), u"kept"_s);
+  run(*second, script, u"End; type:+more"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(journal).value(0), u"kept+more"_s, kPatience);
+}
+
+// The window closed by any path: the journal and its lock go.
+void TestRecovery::cleanEndsLeaveNothing_data() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("close after saving") << u"Ctrl+S save:c.txt; close ask:Y save:c.txt"_s << true;
+  QTest::newRow("close answered No") << u"close ask:N"_s << true;
+  QTest::newRow("Exit answered No") << u"exit ask:N"_s << true;
+  QTest::newRow("close answered Cancel: still running") << u"close ask:Esc"_s << false;
+}
+
+void TestRecovery::cleanEndsLeaveNothing() {
+  QFETCH(QString, actions);
+  QFETCH(bool, closed);
+  DialogScript script(m_dir->path());
+  auto instance = std::make_unique<Instance>(folder(), script);
+  run(*instance, script, u"type:text; Tab; type:held;"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kPatience);
+  run(*instance, script, actions);
+  QCOMPARE(!instance->window.isVisible(), closed);
+  if (!closed) {
+    QCOMPARE(journals().size(), 1);
+    return;
+  }
+  // What the program does once its window has closed.
+  instance.reset();
+  QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList());
+}
+
+// Saved and not changed since: the text is in its file, so a crash leaves
+// nothing to ask about, although the document still counts as modified.
+void TestRecovery::savedWorkIsNotOffered() {
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s);
+  QVERIFY(first->window.Memo1->isModified());
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"xa\n"_s, kPatience);
+  crash(first);
+  Instance second(folder(), script);
+  QCOMPARE(second.window.Memo1->text(), QString());
+  QCOMPARE(journals(), QStringList());
+}
+
+// Two instances in one folder: neither offers the other's journal while
+// both run.
+void TestRecovery::liveJournalsAreNotOffered() {
+  DialogScript script(m_dir->path());
+  Instance one(folder(), script);
+  run(one, script, u"type:one"_s);
+  Instance two(folder(), script);
+  run(two, script, u"type:two"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kPatience);
+  Instance three(folder(), script);
+  QCOMPARE(three.window.Memo1->text(), QString());
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(journals().size(), 2);
+  QCOMPARE(journalView(one.journal->path()).value(0), u"one"_s);
+  QCOMPARE(journalView(two.journal->path()).value(0), u"two"_s);
+}
+
+// Bytes that are no character come back as they were: saving the restored
+// document writes what the crashed program would have written.
+void TestRecovery::rawBytesSaveAsBefore() {
+  const QByteArray raw = "\x93\xFA\xFF\x80raw\xA0\r\n\x82\xA0\xFD\xFE\x81";
+  QVERIFY(put(path(u"raw.txt"_s), raw));
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:raw.txt; Right; Right; Right; type:typed; End; type:日本"_s);
+  // What its Save would write (a real Save would leave nothing unsaved).
+  const QByteArray expected = qm::textfile::fromText(first->window.Memo1->text()).bytes;
+  QVERIFY(expected != raw);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
+                            kPatience);
+  crash(first);
+
+  script.add(u"ask:Y"_s);
+  Instance second(folder(), script);
+  run(second, script, u"Ctrl+S"_s);
+  QCOMPARE(contents(path(u"raw.txt"_s)), expected);
+}
+
+// A journal whose edits outgrow the texts is rewritten as the texts.
+void TestRecovery::journalStaysSmall() {
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  const QString text = QString(u"記事の本文。"_s).repeated(30000); // 180,000 characters
+  qint64 largest = 0;
+  for (int round = 0; round < 12; ++round) {
+    first->window.Memo1->selectAll();
+    first->window.Memo1->replaceSelection(text + QString::number(round));
+    first->journal->flush();
+    first->journal->waitForWriter();
+    largest = qMax(largest, qint64(contents(first->journal->path()).size()));
+  }
+  // The edits alone came to more than 4 MB; the texts take 360 KB.
+  QVERIFY2(largest < 4 * 2 * text.size(), qPrintable(QString::number(largest)));
+  const QStringList expected = windowView(first->window);
+  QCOMPARE(journalView(first->journal->path()), expected);
+  crash(first);
+  script.add(u"ask:Y"_s);
+  Instance second(folder(), script);
+  QCOMPARE(windowView(second.window), expected);
+}
+
+void TestRecovery::privateToTheUser() {
+  DialogScript script(m_dir->path());
+  Instance instance(folder(), script);
+  run(instance, script, u"type:secret"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kPatience);
+  // Owner, group and others; not what this user happens to be allowed.
+  const QFile::Permissions mask(0x7077);
+  QCOMPARE(QFileInfo(folder()).permissions() & mask,
+           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QCOMPARE(QFileInfo(instance.journal->path()).permissions() & mask,
+           QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"
