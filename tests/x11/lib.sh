@@ -11,6 +11,11 @@
 app_pid=""
 extra_pids=()
 
+# The program keeps its recovery journals in the user's data folder: each
+# session has one of its own, so that no test finds another's journals, or
+# the user's, and none waits on the question that offers them.
+export XDG_DATA_HOME="$work/data"
+
 # Gone, or a zombie waiting for us to collect it.
 process_ended() {
   local pid comm state

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The real program killed with SIGKILL, as a crash or a power cut ends it,
+# and started again: it offers back what was typed, in all three areas, and
+# Yes restores it exactly, raw bytes of an opened file included (a Save then
+# writes what the killed program would have written); No discards it. Two
+# instances running at once never offer each other's work, and a clean exit
+# leaves no journal behind.
+#
+# Usage (under an X server, e.g. with_xvfb.sh): recovery.sh QUILLMARK OUTPUT_DIR
+set -euo pipefail
+
+app=$1
+out=$2
+work=$(mktemp -d)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+
+initial='WIKIPEDIA The Free Encyclopedia'
+
+journals() { find "$XDG_DATA_HOME" -name '*.journal' -printf '%f\n' 2>/dev/null | sort; }
+journal_count_is() { [ "$(journals | wc -l)" -eq "$1" ]; }
+# The journals hold text as UTF-16: its ASCII letters read as ASCII once
+# the zero bytes are gone. Typed text may be split between two records;
+# what one command inserts is in one.
+journal_holds() {
+  local f
+  for f in $(find "$XDG_DATA_HOME" -name '*.journal'); do
+    tr -d '\000' <"$f" | grep -qF -- "$1" && return 0
+  done
+  return 1
+}
+question_up() { [ "$(xdotool getwindowname "$(focused_window)" 2>/dev/null)" = "確認" ]; }
+same_bytes() { cmp -s "$1" "$2"; }
+
+# Starts an instance; sets app_pid and main (its window), without taking
+# the focus from a question it may show.
+# A search can fail while the program makes and drops windows: polled.
+find_main() {
+  main=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$initial\$" 2>/dev/null |
+    head -n 1)
+  [ -n "$main" ]
+}
+start_instance() {
+  "$app" &
+  app_pid=$!
+  poll find_main || fail "the main window did not appear"
+}
+
+focus_main() { timeout 10 xdotool windowfocus --sync "$main" || fail "the main window took no focus"; }
+
+kill_app() {
+  kill -9 "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+answer_question() { # key
+  poll question_up || fail "no question about the left-over work"
+  echo "question: $(xdotool getwindowname "$(focused_window)")"
+  xdotool key "$1"
+  poll visible_windows_are 1 || fail "the question did not close"
+  focus_main
+}
+
+caption_is() { [ "$(xdotool getwindowname "$main")" = "$1" ]; }
+
+# Open by Ctrl+O, typing PATH into the dialog's file-name box. The box's
+# completion list, filled from the folder after a while, can show up once
+# the dialog has gone; Esc closes it (and does nothing in a text area).
+open_file() {
+  xdotool key ctrl+o
+  poll focus_is_not "$main" || fail "the open dialog did not take the focus"
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  poll caption_is "$1" || fail "the file did not open"
+  xdotool key Escape
+  poll visible_windows_are 1 || fail "the open dialog did not close"
+  focus_main
+}
+
+start_window_manager
+
+# --- A new document: markup in the main area, text in both holding areas.
+start_instance
+focus_main
+type_text 'Quillmark'
+xdotool key --delay 20 shift+Home ctrl+b Return
+type_text '日本語の記事'
+xdotool key ctrl+2
+xdotool key Tab
+type_text '[[リンク]]'
+xdotool key Tab
+type_text '{{stub}}'
+xdotool key shift+Tab shift+Tab
+# Bold with nothing selected, last: once its marks are in the journal, all
+# that came before is too.
+xdotool key ctrl+b
+poll journal_holds "''''''" || fail "nothing journaled"
+kill_app
+journal_count_is 1 || fail "the killed program left $(journals | wc -l) journals"
+left=$(journals)
+
+{
+  printf "'''Quillmark'''\r\n"
+  printf '日本語の記事' | iconv -f UTF-8 -t CP932
+  printf "\r\n==  ==\r\n''''''"
+} >"$work/memo1.expected"
+printf '[[リンク]]' | iconv -f UTF-8 -t CP932 >"$work/memo2.expected"
+printf '{{stub}}' >"$work/memo3.expected"
+
+start_instance
+answer_question y
+caption_is "$initial" || fail "caption: $(xdotool getwindowname "$main")"
+[ "$(journals)" = "$left" ] || fail "the restored journal is not the one that goes on"
+# Each text saved through Memo1: the document itself, then each holding
+# area pasted over the whole of it.
+save_as "$work/memo1.txt" "$work/memo1.txt" "$work/memo1.expected"
+same_bytes "$work/memo1.txt" "$work/memo1.expected" || fail "the document differs"
+xdotool key ctrl+a shift+ctrl+v
+save_as "$work/memo2.txt" "$work/memo2.txt" "$work/memo2.expected"
+same_bytes "$work/memo2.txt" "$work/memo2.expected" || fail "the top holding area differs"
+xdotool key ctrl+a ctrl+alt+v
+save_as "$work/memo3.txt" "$work/memo3.txt" "$work/memo3.expected"
+same_bytes "$work/memo3.txt" "$work/memo3.expected" || fail "the bottom holding area differs"
+kill_app
+
+# Killed again with the holding areas full: offered again; No discards it.
+start_instance
+answer_question n
+journal_count_is 0 || fail "No left the journal: $(journals)"
+kill_app
+
+# --- A file with bytes that are no character, opened, typed into.
+printf '\223\372\226\173\377\200\r\nraw\240\r\n\202' >"$work/raw.txt"
+{
+  printf "Xmark''''''"
+  cat "$work/raw.txt"
+} >"$work/raw.expected"
+start_instance
+focus_main
+open_file "$work/raw.txt"
+type_text 'Xmark'
+xdotool key ctrl+b
+poll journal_holds "''''''" || fail "nothing journaled"
+kill_app
+
+start_instance
+answer_question y
+caption_is "$work/raw.txt" || fail "caption: $(xdotool getwindowname "$main")"
+xdotool key ctrl+s
+poll same_bytes "$work/raw.txt" "$work/raw.expected" ||
+  fail "Save wrote other bytes: $(cmp "$work/raw.txt" "$work/raw.expected" 2>&1)"
+kill_app
+# Saved and not changed since: nothing to offer, and the journal goes.
+start_instance
+focus_main
+poll journal_count_is 0 || fail "a saved document's journal stayed"
+
+# --- Two instances at once: the second neither offers nor takes the
+# first's journal.
+type_text 'first'
+poll journal_count_is 1 || fail "the first instance journals nothing"
+first_pid=$app_pid
+extra_pids+=("$first_pid")
+start_instance
+focus_main
+type_text 'second'
+poll journal_count_is 2 || fail "two instances, journals: $(journals)"
+xdotool search --name '^確認$' >/dev/null 2>&1 && fail "a question came up"
+
+# A clean exit takes its own journal and leaves the other.
+exit_without_saving
+journal_count_is 1 || fail "after one clean exit, journals: $(journals)"
+
+# The first one killed: the next start offers its work; No.
+app_pid=$first_pid
+kill_app
+start_instance
+answer_question n
+journal_count_is 0 || fail "No left the journal: $(journals)"
+type_text 'last'
+poll journal_count_is 1 || fail "nothing journaled"
+exit_without_saving
+[ -z "$(find "$XDG_DATA_HOME" -name '*.journal' -o -name '*.lock')" ] ||
+  fail "a clean exit left: $(find "$XDG_DATA_HOME" -type f)"
+echo "passed"
