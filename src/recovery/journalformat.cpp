@@ -266,10 +266,13 @@ Contents parse(QByteArrayView bytes) {
   Contents contents;
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
     return contents;
-  if (qFromLittleEndian<quint32>(bytes.data() + 8) > kFormatVersion) {
+  const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 8);
+  if (version > kFormatVersion) {
     contents.status = Contents::Status::NewerVersion;
     return contents;
   }
+  if (version < 1)
+    return contents;
   std::array<qint64, kAreaCount> lengths{};
   qsizetype at = kHeaderSize;
   bool first = true;
