@@ -43,6 +43,7 @@ void runTypingScenarios(const Context& context);
 void runProcessScenarios(const Context& context);
 // Against Geany, FeatherPad and Mousepad from the X side, when installed.
 void runPeerScenarios(const Context& context);
+void runJournalScenarios(const Context& context);
 
 // The measuring side of runProcessScenarios(), in a child process.
 int runChild(const QStringList& arguments);

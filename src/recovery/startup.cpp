@@ -13,16 +13,6 @@ namespace qm::journal {
 
 namespace {
 
-void restoreInto(TQuillmark* window, const Restored& restored) {
-  loadMarkedText(*window->Memo2, restored.texts[1]);
-  loadMarkedText(*window->Memo3, restored.texts[2]);
-  loadMarkedText(*window->Memo1, restored.texts[0]);
-  // Not saved since: closing asks about it again.
-  window->Memo1->document()->setModified(true);
-  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile);
-  window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
-}
-
 QString unusableMessage(BaseProblem problem, const State& state, const QString& aside) {
   switch (problem) {
   case BaseProblem::FileMissing:
@@ -42,6 +32,21 @@ QString unusableMessage(BaseProblem problem, const State& state, const QString& 
 }
 
 } // namespace
+
+BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
+  Restored restored;
+  const BaseProblem problem = replay(contents, &restored);
+  if (problem != BaseProblem::None)
+    return problem;
+  loadMarkedText(*window->Memo2, restored.texts[1]);
+  loadMarkedText(*window->Memo3, restored.texts[2]);
+  loadMarkedText(*window->Memo1, restored.texts[0]);
+  // Not saved since: closing asks about it again.
+  window->Memo1->document()->setModified(true);
+  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile);
+  window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
+  return BaseProblem::None;
+}
 
 std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
   const Folder folder(path);
@@ -71,13 +76,11 @@ std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
       folder.discard(journal);
       continue;
     }
-    Restored restored;
-    const BaseProblem problem = replay(contents, &restored);
+    const BaseProblem problem = restoreInto(window, contents);
     if (problem != BaseProblem::None) {
       showError(window, unusableMessage(problem, state, folder.setAside(journal)));
       continue;
     }
-    restoreInto(window, restored);
     return Journal::resume(window, std::move(journal), contents);
   }
   return Journal::start(window, folder);

@@ -4,6 +4,7 @@
 // offered, and then this window is journaled until it closes.
 
 #include "recovery/journal.h"
+#include "recovery/replay.h"
 
 #include <memory>
 
@@ -21,5 +22,10 @@ namespace qm::journal {
 // journal can be kept.
 std::unique_ptr<Journal> startJournal(TQuillmark* window,
                                       const QString& folder = Folder::defaultPath());
+
+// Puts what a journal holds into `window`: its three texts, caption and
+// caret, the document counting as modified. Nothing changes when the
+// journal's texts cannot be put together.
+BaseProblem restoreInto(TQuillmark* window, const Contents& contents);
 
 } // namespace qm::journal
