@@ -120,6 +120,7 @@ private Q_SLOTS:
   void savedWorkIsNotOffered();
   void liveJournalsAreNotOffered();
   void rawBytesSaveAsBefore();
+  void fileChangedByAnotherProgram();
   void journalStaysSmall();
   void privateToTheUser();
 
@@ -417,6 +418,26 @@ void TestRecovery::rawBytesSaveAsBefore() {
   Instance second(folder(), script);
   run(second, script, u"Ctrl+S"_s);
   QCOMPARE(contents(path(u"raw.txt"_s)), expected);
+}
+
+// A large document is journaled by the file it was read from; when another
+// program changes that file, the journal takes the texts themselves.
+void TestRecovery::fileChangedByAnotherProgram() {
+  Journal::setSnapshotLimit(0);
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:b.txt; type:edited"_s);
+  const QString journal = first->journal->path();
+  auto basedOnFile = [&] { return parse(contents(journal)).base.fromFile; };
+  QTRY_VERIFY_WITH_TIMEOUT(basedOnFile(), kPatience);
+  QVERIFY(put(path(u"b.txt"_s), "changed elsewhere\r\n"));
+  QTRY_VERIFY_WITH_TIMEOUT(!basedOnFile(), kPatience);
+  const QStringList expected = windowView(first->window);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(journal), expected, kPatience);
+  crash(first);
+  script.add(u"ask:Y"_s);
+  Instance second(folder(), script);
+  QCOMPARE(windowView(second.window), expected);
 }
 
 // A journal whose edits outgrow the texts is rewritten as the texts.

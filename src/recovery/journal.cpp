@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qm::journal {
 
@@ -30,10 +31,14 @@ Journal::Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lo
   m_timer.setSingleShot(true);
   m_timer.setInterval(kFlushInterval);
   connect(&m_timer, &QTimer::timeout, this, &Journal::flush);
-  m_writer->onBaseLost(this, [this] {
+  Writer::Listener listener;
+  listener.baseLost = [this] {
     rebaseFromWindow();
     flush();
-  });
+  };
+  listener.fileBase = [this](const FileBase& file) { watchFileBase(file); };
+  m_writer->setListener(this, std::move(listener));
+  connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Journal::fileBaseChanged);
   m_changedAt = QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -53,6 +58,8 @@ std::unique_ptr<Journal> Journal::resume(TQuillmark* window, Folder::LeftOver le
                                          const Contents& contents) {
   std::unique_ptr<Journal> journal(new Journal(window, left.path, std::move(left.lock)));
   journal->m_writer->resume(contents.goodLength);
+  if (contents.base.fromFile)
+    journal->watchFileBase(contents.base.file);
   for (int area = 0; area < kAreaCount; ++area)
     journal->m_lengths[size_t(area)] = contents.base.length(area);
   for (const Contents::Entry& entry : contents.entries) {
@@ -145,6 +152,33 @@ Base Journal::baseFromWindow() {
 void Journal::rebaseFromWindow() {
   m_pendingBase = PendingBase{baseFromWindow(), QString(), std::nullopt, false};
   m_edits.clear();
+  watchFileBase({});
+}
+
+void Journal::watchFileBase(const FileBase& file) {
+  if (!m_watcher.files().isEmpty())
+    m_watcher.removePaths(m_watcher.files());
+  m_fileBase = file;
+  if (!file.path.isEmpty())
+    m_watcher.addPath(file.path);
+}
+
+// The file the journal's base names changed, or maybe only its watch: a
+// file replaced by a rename is no longer watched.
+void Journal::fileBaseChanged(const QString& path) {
+  if (m_fileBase.path.isEmpty() || path != m_fileBase.path)
+    return;
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() == m_fileBase.size &&
+      info.lastModified().toMSecsSinceEpoch() == m_fileBase.modifiedAt) {
+    if (!m_watcher.files().contains(path))
+      m_watcher.addPath(path);
+    return;
+  }
+  // The journal's edits no longer fit the file: it starts afresh from the
+  // texts, which takes a copy of the document once.
+  rebaseFromWindow();
+  flush();
 }
 
 void Journal::noteChange() {
@@ -188,6 +222,7 @@ void Journal::loaded(int index, const MarkedText& text) {
   m_pendingBase = PendingBase{std::move(base), QString(), std::nullopt, true};
   m_edits.clear();
   m_lengths[0] = text.text.size();
+  watchFileBase({});
 }
 
 void Journal::written(const QString& path, const MarkedText& text, const QByteArray& bytes) {
@@ -205,6 +240,9 @@ void Journal::written(const QString& path, const MarkedText& text, const QByteAr
   m_pendingBase = std::move(pending);
   m_edits.clear();
   m_lengths[0] = text.text.size();
+  // Until the writer names the new base, the old file's changes (this very
+  // save among them) are no concern.
+  watchFileBase({});
   flush();
 }
 

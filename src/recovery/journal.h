@@ -10,8 +10,10 @@
 // and waits for the disk. Loading a file or saving starts the journal
 // afresh from a base: the document's text as the file it came from or went
 // to (when that file holds exactly it), or the text itself for a small
-// document. When the edits outgrow the texts, the writer rewrites the
-// journal as a base of the texts as they are.
+// document. A base that names a file holds only as long as the file holds
+// the same bytes: when another program changes it, the journal starts afresh
+// from the texts themselves. When the edits outgrow the texts, the writer
+// rewrites the journal as a base of the texts as they are.
 
 #include "recovery/journalfolder.h"
 #include "recovery/journalformat.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 #include <vector>
@@ -76,12 +79,16 @@ private:
   void loaded(int area, const MarkedText& text);
   void written(const QString& path, const MarkedText& text, const QByteArray& bytes);
   void rebaseFromWindow();
+  void watchFileBase(const FileBase& file);
+  void fileBaseChanged(const QString& path);
 
   TQuillmark* m_window;
   QString m_path;
   std::unique_ptr<QLockFile> m_lock;
   std::unique_ptr<Writer> m_writer;
   QTimer m_timer;
+  QFileSystemWatcher m_watcher;
+  FileBase m_fileBase; // the file the journal's base names, if any
 
   // What the writer is to start afresh from at the next flush, if anything.
   struct PendingBase {

@@ -84,10 +84,10 @@ Writer::~Writer() {
   stop(false);
 }
 
-void Writer::onBaseLost(QObject* context, std::function<void()> handler) {
-  post([this, context = QPointer<QObject>(context), handler = std::move(handler)] {
+void Writer::setListener(QObject* context, Listener listener) {
+  post([this, context = QPointer<QObject>(context), listener = std::move(listener)] {
     m_context = context;
-    m_baseLost = handler;
+    m_listener = listener;
   });
 }
 
@@ -178,6 +178,7 @@ void Writer::doRebase(BaseJob& job) {
   }
   m_pendingBase = fileHeader() + record(base);
   m_unwritten.clear();
+  tellFileBase(base);
   writeOut();
 }
 
@@ -250,13 +251,21 @@ void Writer::doCompact() {
     base.texts[0] = {};
   }
   m_pendingBase = fileHeader() + record(base);
+  tellFileBase(base);
   writeOut();
 }
 
 void Writer::baseLost() {
-  if (!m_context || !m_baseLost)
+  if (m_context && m_listener.baseLost)
+    QMetaObject::invokeMethod(m_context, m_listener.baseLost, Qt::QueuedConnection);
+}
+
+void Writer::tellFileBase(const Base& base) {
+  if (!m_context || !m_listener.fileBase)
     return;
-  QMetaObject::invokeMethod(m_context, m_baseLost, Qt::QueuedConnection);
+  const FileBase file = base.fromFile ? base.file : FileBase();
+  QMetaObject::invokeMethod(
+      m_context, [tell = m_listener.fileBase, file] { tell(file); }, Qt::QueuedConnection);
 }
 
 } // namespace qm::journal

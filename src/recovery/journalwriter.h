@@ -48,10 +48,17 @@ public:
   // Rewrites the journal as one base with the texts as they are now.
   void compact();
 
-  // Called, on `context`'s thread, when the journal cannot be rewritten or
-  // resumed from what it holds (the file its document was read from changed,
-  // say): a rebase with the texts in full is wanted.
-  void onBaseLost(QObject* context, std::function<void()> handler);
+  // What the writer tells, on `context`'s thread.
+  struct Listener {
+    // The journal cannot be rewritten or resumed from what it holds (the
+    // file its document was read from changed, say): a rebase with the
+    // texts in full is wanted.
+    std::function<void()> baseLost;
+    // The journal starts afresh from a base that names this file for the
+    // document's text, or from one that names none (an empty path).
+    std::function<void(const FileBase&)> fileBase;
+  };
+  void setListener(QObject* context, Listener listener);
 
   // Blocks until every job given so far is done.
   void waitUntilIdle();
@@ -69,6 +76,7 @@ private:
   void doCompact();
   bool writeOut();
   void baseLost();
+  void tellFileBase(const Base& base);
 
   const QString m_path;
   int m_fd = -1;
@@ -77,7 +85,7 @@ private:
   QByteArray m_unwritten;                  // records not on disk yet
 
   QPointer<QObject> m_context;
-  std::function<void()> m_baseLost;
+  Listener m_listener;
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
