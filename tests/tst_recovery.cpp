@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,7 @@ private Q_SLOTS:
   void restoresWhatWasTyped_data();
   void restoresWhatWasTyped();
   void declinedOrPutOff();
+  void newestOfferedFirst();
   void unreadableJournalsAreSetAside_data();
   void unreadableJournalsAreSetAside();
   void tornJournalRestoresWhatIsWhole();
@@ -257,6 +259,42 @@ void TestRecovery::declinedOrPutOff() {
   // Nothing is asked again.
   Instance next(folder(), script);
   QCOMPARE(next.window.Memo1->text(), QString());
+}
+
+// Several instances died: their journals are offered newest first, and
+// once one is restored the rest wait for the next start.
+void TestRecovery::newestOfferedFirst() {
+  DialogScript script(m_dir->path());
+  for (const QString& name : {u"a.txt"_s, u"b.txt"_s}) {
+    // The second start is offered the first one's work: for later.
+    if (name == u"b.txt"_s)
+      script.add(u"ask:Esc"_s);
+    auto instance = std::make_unique<Instance>(folder(), script);
+    run(*instance, script, u"Ctrl+O open:%1; type:typed"_s.arg(name));
+    QTRY_COMPARE_WITH_TIMEOUT(journalView(instance->journal->path()).value(0).left(5), u"typed"_s,
+                              kPatience);
+    crash(instance);
+  }
+  QStringList asked;
+  auto answer = [&asked](Qt::Key key) {
+    return [&asked, key](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      if (!box)
+        return u"expected the question"_s;
+      asked << box->text();
+      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+      return QString();
+    };
+  };
+  script.add(u"newest"_s, answer(Qt::Key_N));
+  script.add(u"older"_s, answer(Qt::Key_Y));
+  auto restored = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(asked.size(), 2);
+  QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
+  QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
+  QCOMPARE(restored->window.Memo1->text(), u"typeda\n"_s);
+  QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
+  QCOMPARE(journals().size(), 1);
 }
 
 // Nothing in it can be used: one line in the error box, the journal renamed

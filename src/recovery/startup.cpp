@@ -50,8 +50,10 @@ BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
 
 std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
   const Folder folder(path);
-  if (!folder.prepare())
+  if (!folder.prepare()) {
+    qWarning("No recovery journal: the folder %s cannot be used", qPrintable(path));
     return nullptr;
+  }
   // Locks still held here are given up on return: those journals wait for
   // the next start.
   std::vector<Folder::LeftOver> leftOvers = folder.claimLeftOvers();
