@@ -38,8 +38,8 @@ struct Editor {
       journal = Journal::start(&window, qm::journal::Folder(journals));
       require(journal != nullptr, "starting a journal");
     }
-    require(window.loadDocument(path), "loading in the editor");
-    window.setDocumentPath(path, true);
+    window.openFile(path);
+    require(window.documentIsFile(), "opening in the editor");
     settle();
     idle();
   }

@@ -123,6 +123,7 @@ private Q_SLOTS:
   void liveJournalsAreNotOffered();
   void rawBytesSaveAsBefore();
   void fileChangedByAnotherProgram();
+  void saveAfterRestoreMindsOtherPrograms();
   void journalStaysSmall();
   void privateToTheUser();
 
@@ -476,6 +477,24 @@ void TestRecovery::fileChangedByAnotherProgram() {
   script.add(u"ask:Y"_s);
   Instance second(folder(), script);
   QCOMPARE(windowView(second.window), expected);
+}
+
+// The restored document's file is the one the crashed program knew: Save
+// asks before it writes over what another program wrote since.
+void TestRecovery::saveAfterRestoreMindsOtherPrograms() {
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:a.txt; type:mine"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
+                            kPatience);
+  crash(first);
+  QVERIFY(put(path(u"a.txt"_s), "theirs\r\n"));
+  script.add(u"ask:Y"_s);
+  Instance second(folder(), script);
+  run(second, script, u"Ctrl+S ask:N"_s);
+  QCOMPARE(contents(path(u"a.txt"_s)), QByteArray("theirs\r\n"));
+  run(second, script, u"Ctrl+S ask:Y"_s);
+  QCOMPARE(contents(path(u"a.txt"_s)), QByteArray("minea\r\n"));
 }
 
 // A journal whose edits outgrow the texts is rewritten as the texts.

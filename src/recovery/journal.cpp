@@ -133,6 +133,7 @@ State Journal::currentState() const {
   state.changedAt = m_changedAt;
   state.caption = m_window->documentPath();
   state.documentIsFile = m_window->documentIsFile();
+  state.stamp = m_window->documentStamp();
   state.modified = m_window->Memo1->isModified();
   state.anchor = m_window->Memo1->anchorPosition();
   state.caret = m_window->Memo1->caretPosition();

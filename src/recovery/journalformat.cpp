@@ -65,6 +65,11 @@ public:
     u8(quint8((s.documentIsFile ? 1 : 0) | (s.modified ? 2 : 0)));
     i64(s.anchor);
     i64(s.caret);
+    i64(qint64(s.stamp.device));
+    i64(qint64(s.stamp.inode));
+    i64(s.stamp.size);
+    i64(s.stamp.modifiedSeconds);
+    i64(s.stamp.modifiedNanoseconds);
   }
   QByteArray& data() { return m_bytes; }
 
@@ -135,6 +140,11 @@ public:
     s.modified = flags & 2;
     s.anchor = i64();
     s.caret = i64();
+    s.stamp.device = quint64(i64());
+    s.stamp.inode = quint64(i64());
+    s.stamp.size = i64();
+    s.stamp.modifiedSeconds = i64();
+    s.stamp.modifiedNanoseconds = i64();
     if (s.anchor < 0 || s.caret < 0)
       fail();
     return s;
@@ -198,9 +208,12 @@ bool parseBase(Reader& in, Base& base) {
 } // namespace
 
 bool operator==(const State& a, const State& b) {
+  const FileStamp& s = a.stamp;
+  const FileStamp& t = b.stamp;
   return a.changedAt == b.changedAt && a.caption == b.caption &&
          a.documentIsFile == b.documentIsFile && a.modified == b.modified && a.anchor == b.anchor &&
-         a.caret == b.caret;
+         a.caret == b.caret && s.device == t.device && s.inode == t.inode && s.size == t.size &&
+         s.modifiedSeconds == t.modifiedSeconds && s.modifiedNanoseconds == t.modifiedNanoseconds;
 }
 
 qint64 Base::length(int area) const {

@@ -15,6 +15,7 @@
 //
 // Numbers are little-endian; texts are UTF-16 code units with a u32 count.
 
+#include "format/filestamp.h"
 #include "recovery/markedtext.h"
 
 #include <array>
@@ -35,8 +36,11 @@ struct State {
   // UTC.
   qint64 changedAt = 0;
   QString caption;
-  // Whether the caption names the file Open read.
+  // Whether the caption names the file Open read, and that file as it was
+  // when it was opened or last saved (Save asks before it writes over
+  // another program's changes).
   bool documentIsFile = false;
+  FileStamp stamp;
   bool modified = false;
   // Memo1's selection, as indices into its text.
   qint64 anchor = 0;

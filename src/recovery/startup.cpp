@@ -43,7 +43,8 @@ BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
   loadMarkedText(*window->Memo1, restored.texts[0]);
   // Not saved since: closing asks about it again.
   window->Memo1->document()->setModified(true);
-  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile);
+  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,
+                          restored.state.stamp);
   window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
   return BaseProblem::None;
 }

@@ -123,9 +123,10 @@ void TQuillmark::openDocument(const QString& path) {
   m_fileOpened = true;
 }
 
-void TQuillmark::setDocumentPath(const QString& path, bool isFile) {
+void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp) {
   setWindowTitle(path);
   m_fileOpened = isFile;
+  m_documentStamp = stamp;
 }
 
 void TQuillmark::mnuSave1Click() {

@@ -184,9 +184,11 @@ public:
   // The document path, which is the window caption.
   QString documentPath() const { return windowTitle(); }
   // Whether the caption names the file that Open read, the one Save writes
-  // to; setDocumentPath() puts both back, as the recovery journal kept them.
+  // to, and that file as it was when it was opened or last saved here;
+  // setDocumentPath() puts all three back, as the recovery journal kept them.
   bool documentIsFile() const { return m_fileOpened; }
-  void setDocumentPath(const QString& path, bool isFile);
+  const qm::FileStamp& documentStamp() const { return m_documentStamp; }
+  void setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp);
 
   // Open with the file already chosen, as when it is named on the command
   // line or dropped on the window: the unsaved-changes question, then the
