@@ -139,10 +139,23 @@ private:
     instance->journal->abandon();
     instance.reset();
   }
+  // Waits until the journal holds what the window shows (the timer writes
+  // it within a second or two), crashes, and starts again answering Yes:
+  // the new instance shows it all again.
+  void crashAndRestore(std::unique_ptr<Instance>& instance, DialogScript& script);
 
   std::unique_ptr<QTemporaryDir> m_dir;
   QString m_savedCurrent;
 };
+
+void TestRecovery::crashAndRestore(std::unique_ptr<Instance>& instance, DialogScript& script) {
+  const QStringList expected = windowView(instance->window);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance->journal->path()), expected, kPatience);
+  crash(instance);
+  script.add(u"ask:Y"_s);
+  instance = std::make_unique<Instance>(folder(), script);
+  QCOMPARE(windowView(instance->window), expected);
+}
 
 void TestRecovery::initTestCase() {
   QApplication::setQuitOnLastWindowClosed(false);
@@ -213,26 +226,13 @@ void TestRecovery::restoresWhatWasTyped() {
   Journal::setSnapshotLimit(snapshotLimit);
 
   DialogScript script(m_dir->path());
-  auto first = std::make_unique<Instance>(folder(), script);
-  run(*first, script, actions);
-  QStringList expected = windowView(first->window);
-  QVERIFY(expected[0].contains(u"Quillmark'''\n"_s));
-  // The timer writes it within a second or two.
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), expected, kPatience);
-  crash(first);
-
-  script.add(u"ask:Y"_s);
-  auto second = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(windowView(second->window), expected);
+  auto instance = std::make_unique<Instance>(folder(), script);
+  run(*instance, script, actions);
+  QVERIFY(instance->window.Memo1->text().contains(u"Quillmark'''\n"_s));
+  crashAndRestore(instance, script);
   QCOMPARE(journals().size(), 1);
-
-  run(*second, script, u"type:さらに; Tab; type:x"_s);
-  expected = windowView(second->window);
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(second->journal->path()), expected, kPatience);
-  crash(second);
-  script.add(u"ask:Y"_s);
-  Instance third(folder(), script);
-  QCOMPARE(windowView(third.window), expected);
+  run(*instance, script, u"type:さらに; Tab; type:x"_s);
+  crashAndRestore(instance, script);
 }
 
 // No discards the journal; Cancel leaves it for the next start.
@@ -449,13 +449,8 @@ void TestRecovery::rawBytesSaveAsBefore() {
   // What its Save would write (a real Save would leave nothing unsaved).
   const QByteArray expected = qm::textfile::fromText(first->window.Memo1->text()).bytes;
   QVERIFY(expected != raw);
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
-                            kPatience);
-  crash(first);
-
-  script.add(u"ask:Y"_s);
-  Instance second(folder(), script);
-  run(second, script, u"Ctrl+S"_s);
+  crashAndRestore(first, script);
+  run(*first, script, u"Ctrl+S"_s);
   QCOMPARE(contents(path(u"raw.txt"_s)), expected);
 }
 
@@ -471,12 +466,7 @@ void TestRecovery::fileChangedByAnotherProgram() {
   QTRY_VERIFY_WITH_TIMEOUT(basedOnFile(), kPatience);
   QVERIFY(put(path(u"b.txt"_s), "changed elsewhere\r\n"));
   QTRY_VERIFY_WITH_TIMEOUT(!basedOnFile(), kPatience);
-  const QStringList expected = windowView(first->window);
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(journal), expected, kPatience);
-  crash(first);
-  script.add(u"ask:Y"_s);
-  Instance second(folder(), script);
-  QCOMPARE(windowView(second.window), expected);
+  crashAndRestore(first, script);
 }
 
 // The restored document's file is the one the crashed program knew: Save
@@ -512,12 +502,7 @@ void TestRecovery::journalStaysSmall() {
   }
   // The edits alone came to more than 4 MB; the texts take 360 KB.
   QVERIFY2(largest < 4 * 2 * text.size(), qPrintable(QString::number(largest)));
-  const QStringList expected = windowView(first->window);
-  QCOMPARE(journalView(first->journal->path()), expected);
-  crash(first);
-  script.add(u"ask:Y"_s);
-  Instance second(folder(), script);
-  QCOMPARE(windowView(second.window), expected);
+  crashAndRestore(first, script);
 }
 
 void TestRecovery::privateToTheUser() {
