@@ -513,16 +513,38 @@ void TextArea::releaseReports() {
 void TextArea::applyEdits(const std::vector<Edit>& edits) {
   if (edits.empty())
     return;
+  // Reported edit by edit: the document reports one range from the first to
+  // the last, which for a replacement all through a long text is all of it.
+  struct Change {
+    qsizetype from, removed, added;
+  };
+  std::vector<Change> changes;
+  changes.reserve(edits.size());
+  m_quiet = true;
   QTextCursor cursor(document());
   cursor.beginEditBlock();
   // From the last to the first, so that the ranges still to come keep
   // their places.
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    const qsizetype before = document()->characterCount();
     cursor.setPosition(int(edit->from));
     cursor.setPosition(int(edit->to), QTextCursor::KeepAnchor);
     cursor.insertText(edit->text, QTextCharFormat());
+    const qsizetype removed = edit->to - edit->from;
+    changes.push_back({edit->from, removed, removed + document()->characterCount() - before});
   }
   cursor.endEditBlock();
+  m_quiet = false;
+  resetChangeTracking();
+  // In the order of the text, each where it stands once those before it
+  // are made.
+  qsizetype shift = 0;
+  for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+    if (change->removed == 0 && change->added == 0)
+      continue;
+    report(change->from + shift, change->removed, change->added);
+    shift += change->added - change->removed;
+  }
 }
 
 // The marks of the characters in [from, to) that fit them, indices counted

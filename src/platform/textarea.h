@@ -174,7 +174,7 @@ private:
   // document's cursors: this one, kept at the end, moves with every change
   // but an insertion at the end itself, which the length tells.
   QTextCursor m_endWitness;
-  bool m_quiet = false; // a change reported by hand
+  bool m_quiet = false;   // a change reported by hand
   qsizetype m_length = 0; // characters of text()
   bool m_changeNoted = false;
   bool m_textMoved = false;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace qm::journal {
 
@@ -262,14 +263,12 @@ void Journal::flush() {
   const State now = currentState();
   if (m_edits.empty() && now == m_written)
     return;
-  QByteArray records;
+  // About what the records take: texts in UTF-16 and some numbers.
+  m_recordBytes += 64 + 2 * now.caption.size();
   for (const Edit& edit : m_edits)
-    records += record(edit);
-  m_edits.clear();
-  records += record(now);
+    m_recordBytes += 40 + 2 * edit.inserted.text.size() + 6 * qint64(edit.inserted.marks.size());
+  m_writer->append(std::exchange(m_edits, {}), now);
   m_written = now;
-  m_recordBytes += records.size();
-  m_writer->append(std::move(records));
   qint64 characters = 0;
   for (qsizetype length : m_lengths)
     characters += length;

@@ -99,9 +99,13 @@ void Writer::resume(qint64 goodLength) {
   post([this, goodLength] { doResume(goodLength); });
 }
 
-void Writer::append(QByteArray records) {
-  post([this, records = std::move(records)] {
-    m_unwritten += records;
+// The records are put together here too, out of the window's way: a paste
+// of a large text makes a large record.
+void Writer::append(std::vector<Edit> edits, State state) {
+  post([this, edits = std::move(edits), state = std::move(state)] {
+    for (const Edit& edit : edits)
+      m_unwritten += record(edit);
+    m_unwritten += record(state);
     writeOut();
   });
 }

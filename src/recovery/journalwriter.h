@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <thread>
+#include <vector>
 
 namespace qm::journal {
 
@@ -42,9 +43,10 @@ public:
   // Goes on with an existing journal: its first `goodLength` bytes stay, the
   // rest is cut off.
   void resume(qint64 goodLength);
-  // Appends framed records and waits until the disk has them. A write that
-  // fails is taken back and tried again with the next records.
-  void append(QByteArray records);
+  // Appends the edits and then the state, and waits until the disk has
+  // them. A write that fails is taken back and tried again with the next
+  // records.
+  void append(std::vector<Edit> edits, State state);
   // Rewrites the journal as one base with the texts as they are now.
   void compact();
 
