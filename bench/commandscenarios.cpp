@@ -29,23 +29,8 @@ int selectionStartAt(const QPlainTextEdit* edit, Where where) {
   return qMax(0, end - 9);
 }
 
-// Bold on eight selected characters; then the markup is taken out again,
-// untimed, so that every run finds the same text.
 Nanos bold(TQuillmark& window, Where where) {
-  qm::TextArea* memo = window.Memo1;
-  const int from = selectionStartAt(memo, where);
-  select(memo, from, from + 8);
-  const QString word = memo->selectedText();
-  const Nanos time = timed([&] {
-    window.mnuTagBold->trigger();
-    settle();
-  });
-  select(memo, from, from + int(word.size()) + 6);
-  require(memo->selectedText() == QLatin1String("'''") + word + QLatin1String("'''"),
-          "bold wrapping the selection");
-  memo->replaceSelection(word);
-  settle();
-  return time;
+  return boldEight(window, selectionStartAt(window.Memo1, where));
 }
 
 // The select-all toggle, from everything selected or from a bare caret.

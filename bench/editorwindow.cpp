@@ -1,9 +1,13 @@
 #include "editorwindow.h"
 
 #include "context.h"
+#include "platform/textarea.h"
 #include "settle.h"
+#include "timing.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextCursor>
 
 namespace bench {
@@ -25,6 +29,35 @@ void select(QPlainTextEdit* edit, int from, int to) {
   edit->setTextCursor(cursor);
   edit->ensureCursorVisible();
   settle();
+}
+
+Nanos typeInMiddle(QWidget* window, QPlainTextEdit* edit) {
+  showActive(window, edit);
+  const int at = endOf(edit) / 2;
+  select(edit, at, at);
+  const int before = endOf(edit);
+  const Nanos time = timed([&] {
+    QTest::keyClick(edit, Qt::Key_A);
+    settle();
+  });
+  require(endOf(edit) == before + 1, "the key typing a character");
+  return time;
+}
+
+Nanos boldEight(TQuillmark& window, int from) {
+  qm::TextArea* memo = window.Memo1;
+  select(memo, from, from + 8);
+  const QString word = memo->selectedText();
+  const Nanos time = timed([&] {
+    window.mnuTagBold->trigger();
+    settle();
+  });
+  select(memo, from, from + int(word.size()) + 6);
+  require(memo->selectedText() == QLatin1String("'''") + word + QLatin1String("'''"),
+          "bold wrapping the selection");
+  memo->replaceSelection(word);
+  settle();
+  return time;
 }
 
 } // namespace bench

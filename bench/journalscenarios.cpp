@@ -13,12 +13,10 @@
 #include "settle.h"
 
 #include <memory>
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace bench {
 
@@ -54,36 +52,14 @@ struct Editor {
   }
 };
 
-Nanos typeInMiddle(Editor& editor) {
-  qm::TextArea* memo = editor.window.Memo1;
-  showActive(&editor.window, memo);
-  const int at = endOf(memo) / 2;
-  select(memo, at, at);
-  const int before = endOf(memo);
-  const Nanos time = timed([&] {
-    QTest::keyClick(memo, Qt::Key_A);
-    settle();
-  });
-  require(endOf(memo) == before + 1, "the key typing a character");
+Nanos typeKey(Editor& editor) {
+  const Nanos time = typeInMiddle(&editor.window, editor.window.Memo1);
   editor.idle();
   return time;
 }
 
-// Bold on eight characters, the markup taken out again untimed.
-Nanos boldInMiddle(Editor& editor) {
-  qm::TextArea* memo = editor.window.Memo1;
-  const int from = endOf(memo) / 2;
-  select(memo, from, from + 8);
-  const QString word = memo->selectedText();
-  const Nanos time = timed([&] {
-    editor.window.mnuTagBold->trigger();
-    settle();
-  });
-  select(memo, from, from + int(word.size()) + 6);
-  require(memo->selectedText() == QLatin1String("'''") + word + QLatin1String("'''"),
-          "bold wrapping the selection");
-  memo->replaceSelection(word);
-  settle();
+Nanos bold(Editor& editor) {
+  const Nanos time = boldEight(editor.window, endOf(editor.window.Memo1) / 2);
   editor.idle();
   return time;
 }
@@ -99,11 +75,11 @@ void editing(const Context& context, const QString& journals) {
   Editor off(context.inputs.mb20, QString());
   const QString baseline = QStringLiteral("the same with no journal");
   Samples samples = interleave(
-      context.reps(21), [&] { return typeInMiddle(on); }, [&] { return typeInMiddle(off); });
+      context.reps(21), [&] { return typeKey(on); }, [&] { return typeKey(off); });
   context.report->add(QStringLiteral("type a key, middle of 20 MB, journal on"), baseline, samples,
                       1.2);
   samples = interleave(
-      context.reps(15), [&] { return boldInMiddle(on); }, [&] { return boldInMiddle(off); });
+      context.reps(15), [&] { return bold(on); }, [&] { return bold(off); });
   context.report->add(QStringLiteral("Bold, 8 characters, middle of 20 MB, journal on"), baseline,
                       samples, 1.2);
 

@@ -11,25 +11,10 @@
 #include <algorithm>
 #include <QAction>
 #include <QPlainTextEdit>
-#include <QTest>
 
 namespace bench {
 
 namespace {
-
-// The typed characters stay: a few more in a long text change nothing.
-Nanos typeInMiddle(QWidget* window, QPlainTextEdit* edit) {
-  showActive(window, edit);
-  const int at = endOf(edit) / 2;
-  select(edit, at, at);
-  const int before = endOf(edit);
-  const Nanos time = timed([&] {
-    QTest::keyClick(edit, Qt::Key_A);
-    settle();
-  });
-  require(endOf(edit) == before + 1, "the key typing a character");
-  return time;
-}
 
 void setWrap(TQuillmark& window, bool on) {
   if (window.Memo1->wordWrap() != on)

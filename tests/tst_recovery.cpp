@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,23 +34,6 @@ QByteArray contents(const QString& path) {
 bool put(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Types as a person does: ASCII by keys, anything else through the input
-// method, into whatever has the focus.
-void typeText(const QString& text) {
-  QWidget* target = QApplication::focusWidget();
-  QVERIFY(target);
-  bool ascii = true;
-  for (QChar c : text)
-    ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(target, text);
-    return;
-  }
-  QInputMethodEvent commit;
-  commit.setCommitString(text);
-  QApplication::sendEvent(target, &commit);
 }
 
 // What the journal keeps, as the window shows it.
@@ -187,7 +169,9 @@ void TestRecovery::run(Instance& instance, DialogScript& script, const QString& 
     if (QApplication::activeWindow() != &instance.window)
       QVERIFY(qmtest::showActive(&instance.window));
     if (trigger.startsWith(u"type:"_s)) {
-      typeText(trigger.mid(5));
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      qmtest::typeText(focused, trigger.mid(5));
     } else if (trigger == u"close"_s) {
       instance.window.close();
     } else if (trigger == u"exit"_s) {
