@@ -101,7 +101,9 @@ QByteArray journalOfEdits(const QString& path, int edits) {
   const QByteArray bytes = readWholeFile(path);
   Base base;
   base.fromFile = true;
-  base.file = {path, bytes.size(), 0, fileHash(bytes), decodeFileBytes(bytes).text.size()};
+  const std::optional<qm::MarkedText> text = readTextFile(path);
+  require(text.has_value(), "reading the input file");
+  base.file = {path, bytes.size(), 0, textHash(*text), text->text.size()};
   base.state.caption = path;
   base.state.documentIsFile = true;
   QByteArray journal = fileHeader() + record(base);

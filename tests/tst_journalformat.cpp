@@ -256,7 +256,7 @@ void TestJournalFormat::fileBase() {
   file.close();
   Base base;
   base.fromFile = true;
-  base.file = {path, bytes.size(), 0, fileHash(bytes), 7};
+  base.file = {path, bytes.size(), 0, textHash({u"日本\nabc\uF7FF"_s, {}}), 7};
   const Contents contents =
       parse(fileHeader() + record(base) + record(Edit{0, 2, 1, {u"X"_s, {}}}));
   Restored restored;

@@ -307,7 +307,7 @@ void TestRecovery::unreadableJournalsAreSetAside() {
   newDocument.state.modified = true;
   Base fromFile;
   fromFile.fromFile = true;
-  fromFile.file = {path(u"gone.txt"_s), 3, 0, fileHash("abc"), 3};
+  fromFile.file = {path(u"gone.txt"_s), 3, 0, textHash({u"abc"_s, {}}), 3};
   fromFile.state.caption = path(u"gone.txt"_s);
   fromFile.state.documentIsFile = true;
   fromFile.state.modified = true;

@@ -152,7 +152,7 @@ Base Journal::baseFromWindow() {
 }
 
 void Journal::rebaseFromWindow() {
-  m_pendingBase = PendingBase{baseFromWindow(), QString(), std::nullopt, false};
+  m_pendingBase = PendingBase{baseFromWindow(), QString(), false};
   m_edits.clear();
   watchFileBase({});
 }
@@ -221,24 +221,22 @@ void Journal::loaded(int index, const MarkedText& text) {
   for (int i = 1; i < kAreaCount; ++i)
     base.texts[size_t(i)] = markedText(*area(i));
   base.state = currentState();
-  m_pendingBase = PendingBase{std::move(base), QString(), std::nullopt, true};
+  m_pendingBase = PendingBase{std::move(base), QString(), true};
   m_edits.clear();
   m_lengths[0] = text.text.size();
   watchFileBase({});
 }
 
-void Journal::written(const QString& path, const MarkedText& text, const QByteArray& bytes) {
+void Journal::written(const QString& path, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
     base.texts[size_t(i)] = markedText(*area(i));
   base.saved = true;
   base.state = currentState();
-  PendingBase pending{std::move(base), QString(), std::nullopt, false};
-  if (text.text.size() > snapshotLimit) {
+  PendingBase pending{std::move(base), QString(), false};
+  if (text.text.size() > snapshotLimit)
     pending.filePath = path;
-    pending.fileBytes = bytes;
-  }
   m_pendingBase = std::move(pending);
   m_edits.clear();
   m_lengths[0] = text.text.size();
@@ -256,7 +254,7 @@ void Journal::flush() {
         pending.base.texts[0].text.size() > snapshotLimit)
       pending.filePath = m_window->documentPath();
     m_written = pending.base.state;
-    m_writer->rebase({std::move(pending.base), pending.filePath, std::move(pending.fileBytes)});
+    m_writer->rebase({std::move(pending.base), pending.filePath});
     m_pendingBase.reset();
     m_recordBytes = 0;
   }

@@ -10,8 +10,9 @@
 // and waits for the disk. Loading a file or saving starts the journal
 // afresh from a base: the document's text as the file it came from or went
 // to (when that file holds exactly it), or the text itself for a small
-// document. A base that names a file holds only as long as the file holds
-// the same bytes: when another program changes it, the journal starts afresh
+// document. A base that names a file holds only as long as Open reads the
+// same text from it (a hash of that text and its marks tells): when another
+// program changes it, the journal starts afresh
 // from the texts themselves. When the edits outgrow the texts, the writer
 // rewrites the journal as a base of the texts as they are.
 
@@ -77,7 +78,7 @@ private:
   void noteChange();
   void edited(int area, qsizetype from, qsizetype removed, qsizetype added);
   void loaded(int area, const MarkedText& text);
-  void written(const QString& path, const MarkedText& text, const QByteArray& bytes);
+  void written(const QString& path, const MarkedText& text);
   void rebaseFromWindow();
   void watchFileBase(const FileBase& file);
   void fileBaseChanged(const QString& path);
@@ -94,7 +95,6 @@ private:
   struct PendingBase {
     Base base;
     QString filePath;
-    std::optional<QByteArray> fileBytes;
     bool fromLoad = false; // the file it came from is still to be named
   };
   std::optional<PendingBase> m_pendingBase;

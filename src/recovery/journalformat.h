@@ -51,14 +51,14 @@ inline bool operator!=(const State& a, const State& b) {
   return !(a == b);
 }
 
-// A file the document's text was read from: what it decodes to is the text,
-// as long as the file still holds the same bytes.
+// A file the document's text was read from, or saved to: what Open reads
+// from it is the text, as long as it reads the same.
 struct FileBase {
   QString path;
-  qint64 size = 0;
+  qint64 size = 0;       // bytes of the file
   qint64 modifiedAt = 0; // milliseconds since 1970, UTC
-  QByteArray hash;       // fileHash() of its bytes
-  qint64 length = 0;     // characters of the text it decodes to
+  QByteArray hash;       // textHash() of the text read from it
+  qint64 length = 0;     // characters of that text
 };
 
 struct Base {
@@ -84,9 +84,9 @@ QByteArray record(const Base& base);
 QByteArray record(const Edit& edit);
 QByteArray record(const State& state);
 
-// The hash that tells whether a file still holds the bytes a base was read
-// from.
-QByteArray fileHash(QByteArrayView bytes);
+// The hash that tells whether a file still reads as the text a base names
+// it for, marks included.
+QByteArray textHash(const MarkedText& text);
 
 // A journal as far as it can be read.
 struct Contents {

@@ -1,6 +1,5 @@
 #include "recovery/journalwriter.h"
 
-#include "format/textfile.h"
 #include "recovery/markedtextbridge.h"
 #include "recovery/replay.h"
 
@@ -61,17 +60,6 @@ int replaceFile(const QString& path, QByteArrayView head, QByteArrayView tail) {
   // The rename itself lasts once the folder is on disk.
   syncFolder(QFileInfo(path).absolutePath());
   return fd;
-}
-
-// The whole of a regular file, or nothing.
-std::optional<QByteArray> readRegularFile(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile() || info.size() > textfile::kDefaultSizeLimit)
-    return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  return file.readAll();
 }
 
 } // namespace
@@ -166,17 +154,15 @@ void Writer::run() {
 void Writer::doRebase(BaseJob& job) {
   Base& base = job.base;
   if (!job.filePath.isEmpty()) {
-    const std::optional<QByteArray> bytes =
-        job.fileBytes ? job.fileBytes : readRegularFile(job.filePath);
     const QFileInfo info(job.filePath);
-    if (bytes && info.isFile() && info.size() == bytes->size() &&
-        sameMarkedText(decodeFileBytes(*bytes), base.texts[0])) {
+    const std::optional<MarkedText> read = readTextFile(job.filePath);
+    if (read && sameMarkedText(*read, base.texts[0])) {
       base.fromFile = true;
       base.file.path = job.filePath;
-      base.file.size = bytes->size();
+      base.file.size = info.size();
       base.file.modifiedAt = info.lastModified().toMSecsSinceEpoch();
-      base.file.hash = fileHash(*bytes);
-      base.file.length = base.texts[0].text.size();
+      base.file.hash = textHash(*read);
+      base.file.length = read->text.size();
       base.texts[0] = {};
     }
   }

@@ -31,11 +31,10 @@ public:
   struct BaseJob {
     Base base;
     // A file that may stand for the document's text (base.texts[0]): the
-    // file Open read it from, or Save wrote it to (then with the bytes it
-    // wrote). It stands for the text only when it decodes to exactly that
-    // text; otherwise the text goes into the journal whole.
+    // file Open read it from, or Save wrote it to. It stands for the text
+    // only when Open reads exactly that text from it; otherwise the text
+    // goes into the journal whole.
     QString filePath;
-    std::optional<QByteArray> fileBytes;
   };
   // Starts the journal afresh from a base; what was in it before goes,
   // records not yet written included (the base holds their effect).

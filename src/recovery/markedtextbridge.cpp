@@ -1,6 +1,6 @@
 #include "recovery/markedtextbridge.h"
 
-#include "format/textfileformat.h"
+#include "format/textfile.h"
 #include "platform/textarea.h"
 
 namespace qm::journal {
@@ -17,8 +17,11 @@ void loadMarkedText(TextArea& area, const MarkedText& text) {
   area.loadText(text);
 }
 
-MarkedText decodeFileBytes(QByteArrayView bytes) {
-  return textfile::toText(textfile::normalize(bytes));
+std::optional<MarkedText> readTextFile(const QString& path) {
+  textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
+  if (!read.ok())
+    return std::nullopt;
+  return std::move(read.text);
 }
 
 } // namespace qm::journal

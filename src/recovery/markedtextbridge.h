@@ -4,7 +4,7 @@
 
 #include "recovery/markedtext.h"
 
-#include <QByteArrayView>
+#include <optional>
 
 namespace qm {
 class TextArea;
@@ -16,7 +16,8 @@ namespace qm::journal {
 MarkedText markedRange(const TextArea& area, qsizetype from, qsizetype to);
 MarkedText markedText(const TextArea& area);
 void loadMarkedText(TextArea& area, const MarkedText& text);
-// What Open makes of a file's bytes.
-MarkedText decodeFileBytes(QByteArrayView bytes);
+// What Open reads from the file at `path`; nothing when it cannot be read
+// (or is no regular file, or too large for Open).
+std::optional<MarkedText> readTextFile(const QString& path);
 
 } // namespace qm::journal

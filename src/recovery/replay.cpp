@@ -3,7 +3,6 @@
 #include "recovery/markedtextbridge.h"
 
 #include <algorithm>
-#include <QFile>
 #include <QFileInfo>
 
 namespace qm::journal {
@@ -79,22 +78,17 @@ MarkedText PieceText::text() const {
 }
 
 BaseProblem readBaseFile(const FileBase& base, MarkedText* text) {
-  // Only a regular file: a pipe put in its place would keep the reader
-  // waiting.
-  if (!QFileInfo(base.path).isFile())
+  const QFileInfo info(base.path);
+  if (!info.isFile())
     return BaseProblem::FileMissing;
-  QFile file(base.path);
-  if (!file.open(QIODevice::ReadOnly))
+  if (info.size() != base.size)
+    return BaseProblem::FileChanged;
+  std::optional<MarkedText> read = readTextFile(base.path);
+  if (!read)
     return BaseProblem::FileMissing;
-  if (file.size() != base.size)
+  if (read->text.size() != base.length || textHash(*read) != base.hash)
     return BaseProblem::FileChanged;
-  const QByteArray bytes = file.read(base.size);
-  if (bytes.size() != base.size || !file.atEnd() || fileHash(bytes) != base.hash)
-    return BaseProblem::FileChanged;
-  *text = decodeFileBytes(bytes);
-  // The same bytes decoding to another text: a decoder that changed since.
-  if (text->text.size() != base.length)
-    return BaseProblem::FileChanged;
+  *text = std::move(*read);
   return BaseProblem::None;
 }
 

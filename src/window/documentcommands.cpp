@@ -267,7 +267,7 @@ bool TQuillmark::writeDocument(const QString& path) {
   case Error::None:
     if (documentFile)
       m_documentStamp = written.stamp;
-    Q_EMIT documentWritten(path, text, encoded.bytes);
+    Q_EMIT documentWritten(path, text);
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));

@@ -208,8 +208,8 @@ public:
   bool writeDocument(const QString& path);
 
 Q_SIGNALS:
-  // Save or Save As wrote `text`, as `bytes`, to the file at `path`.
-  void documentWritten(const QString& path, const qm::MarkedText& text, const QByteArray& bytes);
+  // Save or Save As wrote `text` to the file at `path`.
+  void documentWritten(const QString& path, const qm::MarkedText& text);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
