@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace bench {
 
