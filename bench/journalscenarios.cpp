@@ -8,7 +8,6 @@
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "recovery/journal.h"
-#include "recovery/markedtextbridge.h"
 #include "recovery/startup.h"
 #include "settle.h"
 

@@ -46,7 +46,8 @@ MarkedText text(Input& in, int length) {
 
 bool same(const Restored& a, const Restored& b) {
   for (int i = 0; i < kAreaCount; ++i) {
-    if (!sameMarkedText(a.texts[size_t(i)], b.texts[size_t(i)]))
+    if (a.texts[size_t(i)].text != b.texts[size_t(i)].text ||
+        a.texts[size_t(i)].marks != b.texts[size_t(i)].marks)
       return false;
   }
   return a.state == b.state;
@@ -94,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (m.index < from)
           changed.marks.push_back(m);
       }
-      appendMarked(changed, inserted);
+      changed.append(inserted);
       MarkedText rest{target.text.mid(from + removed), {}};
       for (const CodeMark& m : target.marks) {
         if (m.index >= from + removed)
           rest.marks.push_back({m.index - from - removed, m.code});
       }
-      appendMarked(changed, rest);
+      changed.append(rest);
       target = changed;
     }
     ends.push_back(journal.size());

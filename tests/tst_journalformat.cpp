@@ -245,7 +245,7 @@ void TestJournalFormat::unsavedWork() {
 }
 
 // A base that names the file the text was read from: the file must still
-// hold the same bytes.
+// read as the same text, marks included.
 void TestJournalFormat::fileBase() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
@@ -256,12 +256,18 @@ void TestJournalFormat::fileBase() {
   file.close();
   Base base;
   base.fromFile = true;
-  base.file = {path, bytes.size(), 0, textHash({u"日本\nabc\uF7FF"_s, {}}), 7};
+  const qm::MarkedText read{u"日本\nabc\uF7FF"_s, {{6, 0xFF}}};
+  base.file = {path, bytes.size(), 0, textHash(read), 7};
   const Contents contents =
       parse(fileHeader() + record(base) + record(Edit{0, 2, 1, {u"X"_s, {}}}));
   Restored restored;
   QCOMPARE(replay(contents, &restored), BaseProblem::None);
   QCOMPARE(restored.texts[0].text, u"日本Xabc\uF7FF"_s);
+  QCOMPARE(restored.texts[0].marks, (qm::CodeMarks{{6, 0xFF}}));
+
+  // The same characters without the mark: another text.
+  base.file.hash = textHash({read.text, {}});
+  QCOMPARE(replay(parse(fileHeader() + record(base)), &restored), BaseProblem::FileChanged);
 
   QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x93\xFA\x96\x7B\r\nabd\xFF") == 10);
   file.close();

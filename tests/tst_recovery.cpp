@@ -7,6 +7,7 @@
 #include "recovery/journalformat.h"
 #include "recovery/replay.h"
 #include "recovery/startup.h"
+#include "support/bytes.h"
 #include "support/dialogscript.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
@@ -36,11 +37,13 @@ bool put(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// What the journal keeps, as the window shows it.
-QStringList view(const std::array<QString, kAreaCount>& texts, const State& state) {
-  return {texts[0],
-          texts[1],
-          texts[2],
+// What the journal keeps, as the window shows it: texts and their marks.
+QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const State& state) {
+  return {texts[0].text,
+          texts[1].text,
+          texts[2].text,
+          marksOf(texts[0].marks) + u" / "_s + marksOf(texts[1].marks) + u" / "_s +
+              marksOf(texts[2].marks),
           state.caption,
           state.documentIsFile ? u"file"_s : u"no file"_s,
           state.modified ? u"modified"_s : u"unmodified"_s,
@@ -54,7 +57,7 @@ QStringList windowView(TQuillmark& w) {
   state.modified = w.Memo1->isModified();
   state.anchor = w.Memo1->anchorPosition();
   state.caret = w.Memo1->caretPosition();
-  return view({w.Memo1->text(), w.Memo2->text(), w.Memo3->text()}, state);
+  return view({w.Memo1->markedText(), w.Memo2->markedText(), w.Memo3->markedText()}, state);
 }
 
 // The journal read back and replayed as a start would.
@@ -63,8 +66,7 @@ QStringList journalView(const QString& path) {
   Restored restored;
   if (journal.status != Contents::Status::Ok || replay(journal, &restored) != BaseProblem::None)
     return {u"<unreadable>"_s};
-  return view({restored.texts[0].text, restored.texts[1].text, restored.texts[2].text},
-              restored.state);
+  return view(restored.texts, restored.state);
 }
 
 // A window as the program makes it at start: shown, and journaled from
@@ -103,6 +105,7 @@ private Q_SLOTS:
   void cleanEndsLeaveNothing();
   void savedWorkIsNotOffered();
   void liveJournalsAreNotOffered();
+  void rawBytesSaveAsBefore_data();
   void rawBytesSaveAsBefore();
   void fileChangedByAnotherProgram();
   void saveAfterRestoreMindsOtherPrograms();
@@ -422,17 +425,37 @@ void TestRecovery::liveJournalsAreNotOffered() {
   QCOMPARE(journalView(two.journal->path()).value(0), u"two"_s);
 }
 
-// Bytes that are no character come back as they were: saving the restored
-// document writes what the crashed program would have written.
+// Bytes that are no character, and characters read from the code that is
+// not their own, come back as they were: saving the restored document
+// writes what the crashed program would have written. Typed right after
+// them, or pasted from among them.
+void TestRecovery::rawBytesSaveAsBefore_data() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<qsizetype>("snapshotLimit"); // 0: the document kept by its file
+  const QString typed = u"Right; Right; Right; type:typed; End; type:日本"_s;
+  const QString pasted = u"Shift+End; Ctrl+C; Ctrl+End; Ctrl+V; Home; Ctrl+V"_s;
+  const qsizetype whole = qsizetype(1) << 20;
+  QTest::newRow("typed, kept whole") << typed << whole;
+  QTest::newRow("typed, kept by its file") << typed << qsizetype(0);
+  QTest::newRow("pasted, kept whole") << pasted << whole;
+  QTest::newRow("pasted, kept by its file") << pasted << qsizetype(0);
+}
+
 void TestRecovery::rawBytesSaveAsBefore() {
-  const QByteArray raw = "\x93\xFA\xFF\x80raw\xA0\r\n\x82\xA0\xFD\xFE\x81";
+  QFETCH(QString, actions);
+  QFETCH(qsizetype, snapshotLimit);
+  Journal::setSnapshotLimit(snapshotLimit);
+  // A raw byte, 纊 and ≒ from their NEC codes, more raw bytes.
+  const QByteArray raw = "\x93\xFA\xFF\x80raw\xED\x40\x87\x90\xA0\r\n\x82\xA0\xFD\xFE\x81";
   QVERIFY(put(path(u"raw.txt"_s), raw));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
-  run(*first, script, u"Ctrl+O open:raw.txt; Right; Right; Right; type:typed; End; type:日本"_s);
+  run(*first, script, u"Ctrl+O open:raw.txt; "_s + actions);
   // What its Save would write (a real Save would leave nothing unsaved).
-  const QByteArray expected = qm::textfile::fromText(first->window.Memo1->text()).bytes;
+  const QByteArray expected = qm::textfile::fromText(first->window.Memo1->markedText()).bytes;
   QVERIFY(expected != raw);
+  QVERIFY(expected.contains("\xFF\x80"));
+  QVERIFY(expected.contains("\xED\x40\x87\x90"));
   crashAndRestore(first, script);
   run(*first, script, u"Ctrl+S"_s);
   QCOMPARE(contents(path(u"raw.txt"_s)), expected);

@@ -2,7 +2,6 @@
 
 #include "platform/textarea.h"
 #include "recovery/journalwriter.h"
-#include "recovery/markedtextbridge.h"
 #include "window/quillmark.h"
 
 #include <QDateTime>
@@ -144,7 +143,7 @@ State Journal::currentState() const {
 Base Journal::baseFromWindow() {
   Base base;
   for (int i = 0; i < kAreaCount; ++i) {
-    base.texts[size_t(i)] = markedText(*area(i));
+    base.texts[size_t(i)] = area(i)->markedText();
     m_lengths[size_t(i)] = base.texts[size_t(i)].text.size();
   }
   base.state = currentState();
@@ -192,14 +191,14 @@ void Journal::noteChange() {
 // The inserted text is taken now, while it is there: a few characters for
 // a key press.
 void Journal::edited(int index, qsizetype from, qsizetype removed, qsizetype added) {
-  MarkedText inserted = markedRange(*area(index), from, from + added);
+  MarkedText inserted = area(index)->markedRange(from, from + added);
   m_lengths[size_t(index)] += added - removed;
   noteChange();
   if (!m_edits.empty()) {
     Edit& last = m_edits.back();
     // Typing on where the last insertion ended makes that one longer.
     if (last.area == index && removed == 0 && from == last.from + last.inserted.text.size()) {
-      appendMarked(last.inserted, inserted);
+      last.inserted.append(inserted);
       return;
     }
   }
@@ -219,7 +218,7 @@ void Journal::loaded(int index, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = markedText(*area(i));
+    base.texts[size_t(i)] = area(i)->markedText();
   base.state = currentState();
   m_pendingBase = PendingBase{std::move(base), QString(), true};
   m_edits.clear();
@@ -231,7 +230,7 @@ void Journal::written(const QString& path, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = markedText(*area(i));
+    base.texts[size_t(i)] = area(i)->markedText();
   base.saved = true;
   base.state = currentState();
   PendingBase pending{std::move(base), QString(), false};

@@ -16,7 +16,7 @@
 // Numbers are little-endian; texts are UTF-16 code units with a u32 count.
 
 #include "format/filestamp.h"
-#include "recovery/markedtext.h"
+#include "format/codemarks.h"
 
 #include <array>
 #include <QByteArray>

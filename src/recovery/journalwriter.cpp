@@ -1,6 +1,5 @@
 #include "recovery/journalwriter.h"
 
-#include "recovery/markedtextbridge.h"
 #include "recovery/replay.h"
 
 #include <cerrno>
@@ -156,7 +155,7 @@ void Writer::doRebase(BaseJob& job) {
   if (!job.filePath.isEmpty()) {
     const QFileInfo info(job.filePath);
     const std::optional<MarkedText> read = readTextFile(job.filePath);
-    if (read && sameMarkedText(*read, base.texts[0])) {
+    if (read && read->text == base.texts[0].text && read->marks == base.texts[0].marks) {
       base.fromFile = true;
       base.file.path = job.filePath;
       base.file.size = info.size();

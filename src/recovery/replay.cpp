@@ -1,6 +1,6 @@
 #include "recovery/replay.h"
 
-#include "recovery/markedtextbridge.h"
+#include "format/textfile.h"
 
 #include <algorithm>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ bool PieceText::replace(qsizetype from, qsizetype removed, const MarkedText& ins
   m_hintStart = from;
   if (n > 0) {
     const qsizetype start = m_added.text.size();
-    appendMarked(m_added, inserted);
+    m_added.append(inserted);
     // Typing goes on where the last insertion ended: one piece grows.
     Piece* before = first > 0 ? &m_pieces[first - 1] : nullptr;
     if (before && before->added && before->start + before->length == start) {
@@ -75,6 +75,13 @@ MarkedText PieceText::text() const {
       out.marks.push_back({mark->index - piece.start + offset, mark->code});
   }
   return out;
+}
+
+std::optional<MarkedText> readTextFile(const QString& path) {
+  textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
+  if (!read.ok())
+    return std::nullopt;
+  return std::move(read.text);
 }
 
 BaseProblem readBaseFile(const FileBase& base, MarkedText* text) {

@@ -5,6 +5,7 @@
 #include "recovery/journalformat.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace qm::journal {
@@ -53,6 +54,10 @@ enum class BaseProblem {
   FileMissing, // the file the document was read from cannot be read
   FileChanged, // it holds other bytes now
 };
+
+// What Open reads from the file at `path`; nothing when it cannot be read
+// (or is too large for Open).
+std::optional<MarkedText> readTextFile(const QString& path);
 
 // The text a file base stands for, read from the file and checked.
 BaseProblem readBaseFile(const FileBase& base, MarkedText* text);

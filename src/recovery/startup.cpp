@@ -2,7 +2,6 @@
 
 #include "platform/messageboxes.h"
 #include "platform/textarea.h"
-#include "recovery/markedtextbridge.h"
 #include "recovery/replay.h"
 #include "window/quillmark.h"
 
@@ -38,9 +37,9 @@ BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
   const BaseProblem problem = replay(contents, &restored);
   if (problem != BaseProblem::None)
     return problem;
-  loadMarkedText(*window->Memo2, restored.texts[1]);
-  loadMarkedText(*window->Memo3, restored.texts[2]);
-  loadMarkedText(*window->Memo1, restored.texts[0]);
+  window->Memo2->loadText(restored.texts[1]);
+  window->Memo3->loadText(restored.texts[2]);
+  window->Memo1->loadText(restored.texts[0]);
   // Not saved since: closing asks about it again.
   window->Memo1->document()->setModified(true);
   window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,

@@ -131,8 +131,9 @@ answer_question n
 journal_count_is 0 || fail "No left the journal: $(journals)"
 kill_app
 
-# --- A file with bytes that are no character, opened, typed into.
-printf '\223\372\226\173\377\200\r\nraw\240\r\n\202' >"$work/raw.txt"
+# --- A file with bytes that are no character, and 纊 and ≒ from their NEC
+# codes, opened, typed into.
+printf '\223\372\226\173\377\200\355\100\207\220\r\nraw\240\r\n\202' >"$work/raw.txt"
 {
   printf "Xmark''''''"
   cat "$work/raw.txt"
