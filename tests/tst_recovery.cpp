@@ -107,6 +107,10 @@ private Q_SLOTS:
   void liveJournalsAreNotOffered();
   void rawBytesSaveAsBefore_data();
   void rawBytesSaveAsBefore();
+  void openIsOneBase_data();
+  void openIsOneBase();
+  void replaceAllAndUndo_data();
+  void replaceAllAndUndo();
   void fileChangedByAnotherProgram();
   void saveAfterRestoreMindsOtherPrograms();
   void journalStaysSmall();
@@ -459,6 +463,87 @@ void TestRecovery::rawBytesSaveAsBefore() {
   crashAndRestore(first, script);
   run(*first, script, u"Ctrl+S"_s);
   QCOMPARE(contents(path(u"raw.txt"_s)), expected);
+}
+
+// Open puts a new document in place of the shown one, filled in pieces:
+// the journal starts afresh from it, one base with no edits, and goes on
+// with what is typed into it.
+void TestRecovery::openIsOneBase_data() {
+  QTest::addColumn<qsizetype>("snapshotLimit"); // 0: the document kept by its file
+  QTest::newRow("kept whole") << (qsizetype(1) << 24);
+  QTest::newRow("kept by its file") << qsizetype(0);
+}
+
+void TestRecovery::openIsOneBase() {
+  QFETCH(qsizetype, snapshotLimit);
+  Journal::setSnapshotLimit(snapshotLimit);
+  // 300,000 characters: loaded in pieces, into many joined blocks.
+  QVERIFY(put(path(u"long.txt"_s), QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n")
+                                             .repeated(50000)));
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
+  const qsizetype length = first->window.Memo1->text().size();
+  QCOMPARE(length, 300005);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
+                            kPatience);
+  const Contents journal = parse(contents(first->journal->path()));
+  QCOMPARE(journal.base.fromFile, snapshotLimit == 0);
+  QCOMPARE(journal.base.length(0), 300000);
+  QStringList edits;
+  for (const Contents::Entry& entry : journal.entries) {
+    if (entry.isEdit)
+      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area).arg(entry.edit.from).arg(entry.edit.removed).arg(
+                   entry.edit.inserted.text);
+  }
+  QCOMPARE(edits, QStringList{u"0 300000 0 after"_s});
+  crashAndRestore(first, script);
+}
+
+// Replace all is many edits and one step to undo; undone and redone, it is
+// journaled as the text area shows it, over a file loaded into joined
+// blocks, raw bytes between the matches.
+void TestRecovery::replaceAllAndUndo_data() {
+  QTest::addColumn<QString>("after"); // actions in Memo1 once the dialog has closed
+  QTest::addColumn<qsizetype>("snapshotLimit");
+  const qsizetype whole = qsizetype(1) << 20;
+  QTest::newRow("replaced") << QString() << whole;
+  QTest::newRow("replaced, kept by its file") << QString() << qsizetype(0);
+  QTest::newRow("undone") << u"Ctrl+Z"_s << qsizetype(0);
+  QTest::newRow("undone and redone") << u"Ctrl+Z; Ctrl+Shift+Z"_s << qsizetype(0);
+  QTest::newRow("typed on") << u"Ctrl+End; type:x"_s << whole;
+}
+
+void TestRecovery::replaceAllAndUndo() {
+  QFETCH(QString, after);
+  QFETCH(qsizetype, snapshotLimit);
+  Journal::setSnapshotLimit(snapshotLimit);
+  QByteArray file;
+  for (int line = 0; line < 400; ++line) // "[[東京]] " and a raw byte
+    file += "[[\x93\x8C\x8B\x9E]] \xFF" + QByteArray::number(line) + "\r\n";
+  QVERIFY(put(path(u"many.txt"_s), file));
+  DialogScript script(m_dir->path());
+  auto first = std::make_unique<Instance>(folder(), script);
+  run(*first, script, u"Ctrl+O open:many.txt; Ctrl+F"_s);
+  const auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : QString();
+  };
+  QTRY_COMPARE(focused(), u"findText"_s);
+  qmtest::typeText(QApplication::focusWidget(), u"東京"_s);
+  qmtest::press(Qt::Key_H, Qt::ControlModifier);
+  QTRY_COMPARE(focused(), u"replaceText"_s);
+  qmtest::typeText(QApplication::focusWidget(), u"京都府"_s);
+  qmtest::press(Qt::Key_A, Qt::AltModifier);
+  QTRY_VERIFY(!first->window.Memo1->text().contains(u"東京"_s));
+  QCOMPARE(first->window.Memo1->text().count(u"京都府"_s), 400);
+  qmtest::press(Qt::Key_Escape);
+  QTRY_VERIFY(!first->window.findChild<QWidget*>(u"FindDialog1"_s)->isVisible());
+  // The window comes back active, Memo1 focused, as a window manager makes it.
+  QVERIFY(qmtest::showActive(&first->window));
+  QCOMPARE(QApplication::focusWidget(), first->window.Memo1);
+  run(*first, script, after);
+  crashAndRestore(first, script);
 }
 
 // A large document is journaled by the file it was read from; when another
