@@ -15,8 +15,8 @@
 //
 // Numbers are little-endian; texts are UTF-16 code units with a u32 count.
 
-#include "format/filestamp.h"
 #include "format/codemarks.h"
+#include "format/filestamp.h"
 
 #include <array>
 #include <QByteArray>

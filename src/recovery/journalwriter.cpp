@@ -153,13 +153,14 @@ void Writer::run() {
 void Writer::doRebase(BaseJob& job) {
   Base& base = job.base;
   if (!job.filePath.isEmpty()) {
-    const QFileInfo info(job.filePath);
-    const std::optional<MarkedText> read = readTextFile(job.filePath);
+    // The size and time of the file as it was read, from one look at it.
+    FileStamp stamp;
+    const std::optional<MarkedText> read = readTextFile(job.filePath, &stamp);
     if (read && read->text == base.texts[0].text && read->marks == base.texts[0].marks) {
       base.fromFile = true;
       base.file.path = job.filePath;
-      base.file.size = info.size();
-      base.file.modifiedAt = info.lastModified().toMSecsSinceEpoch();
+      base.file.size = stamp.size;
+      base.file.modifiedAt = stamp.modifiedSeconds * 1000 + stamp.modifiedNanoseconds / 1000000;
       base.file.hash = textHash(*read);
       base.file.length = read->text.size();
       base.texts[0] = {};

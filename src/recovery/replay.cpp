@@ -77,10 +77,12 @@ MarkedText PieceText::text() const {
   return out;
 }
 
-std::optional<MarkedText> readTextFile(const QString& path) {
+std::optional<MarkedText> readTextFile(const QString& path, FileStamp* stamp) {
   textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
   if (!read.ok())
     return std::nullopt;
+  if (stamp)
+    *stamp = read.stamp;
   return std::move(read.text);
 }
 

@@ -55,9 +55,10 @@ enum class BaseProblem {
   FileChanged, // it holds other bytes now
 };
 
-// What Open reads from the file at `path`; nothing when it cannot be read
-// (or is too large for Open).
-std::optional<MarkedText> readTextFile(const QString& path);
+// What Open reads from the file at `path`, and the file as it was opened
+// (`stamp`, when given); nothing when it cannot be read (or is no regular
+// file, or too large for Open).
+std::optional<MarkedText> readTextFile(const QString& path, FileStamp* stamp = nullptr);
 
 // The text a file base stands for, read from the file and checked.
 BaseProblem readBaseFile(const FileBase& base, MarkedText* text);
