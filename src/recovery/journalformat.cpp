@@ -271,17 +271,27 @@ QByteArray record(const State& state) {
   return frame(out);
 }
 
+// Over the text as a journal holds it (count and UTF-16 units), then its
+// marks; the text's own units go in as they are, without a copy.
 QByteArray textHash(const MarkedText& text) {
+  // A strong hash, and the fastest Qt has: 60 ms for 20 MB of Japanese.
+  QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    Writer count;
+    count.u32(quint32(text.text.size()));
+    hash.addData(count.data());
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.text.utf16()),
+                                text.text.size() * 2));
+  } else {
+    Writer units;
+    units.string(text.text);
+    hash.addData(units.data());
+  }
   Writer marks;
   for (const CodeMark& mark : text.marks) {
     marks.u32(quint32(mark.index));
     marks.u16(mark.code);
   }
-  // A strong hash, and the fastest Qt has: 60 ms for 20 MB of Japanese.
-  QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-  Writer units;
-  units.string(text.text);
-  hash.addData(units.data());
   hash.addData(marks.data());
   return hash.result();
 }
