@@ -78,7 +78,7 @@ void editing(const Context& context, const QString& journals) {
   context.report->add(QStringLiteral("type a key, middle of 20 MB, journal on"), baseline, samples,
                       1.2);
   samples = interleave(
-      context.reps(15), [&] { return bold(on); }, [&] { return bold(off); });
+      context.reps(21), [&] { return bold(on); }, [&] { return bold(off); });
   context.report->add(QStringLiteral("Bold, 8 characters, middle of 20 MB, journal on"), baseline,
                       samples, 1.2);
 
