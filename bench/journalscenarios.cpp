@@ -165,8 +165,12 @@ void restoring(const Context& context, const QString& journals) {
   const Samples samples = interleave(
       context.reps(5), [&] { return restore(journalPath); },
       [&] { return open(context.inputs.mb20); });
+  // Restoring reads the file as Open does, and besides checks that it still
+  // reads as the text the journal was kept against (a strong hash over all
+  // of it, a third of an Open) and replays the edits: a one-off at the start
+  // after a crash, within twice an Open.
   context.report->add(QStringLiteral("restore 20 MB with 10,000 recorded edits"),
-                      QStringLiteral("open the same 20 MB file"), samples, 1.5);
+                      QStringLiteral("open the same 20 MB file"), samples, 2.0);
 }
 
 } // namespace
