@@ -46,7 +46,11 @@ start_instance() {
   poll find_main || fail "the main window did not appear"
 }
 
-focus_main() { timeout 10 xdotool windowfocus --sync "$main" || fail "the main window took no focus"; }
+# The window manager gives a new window the focus, as on a desktop.
+start_focused() {
+  start_instance
+  poll focus_is "$main" || fail "the main window did not get the focus"
+}
 
 kill_app() {
   kill -9 "$app_pid"
@@ -59,31 +63,24 @@ answer_question() { # key
   echo "question: $(xdotool getwindowname "$(focused_window)")"
   xdotool key "$1"
   poll visible_windows_are 1 || fail "the question did not close"
-  focus_main
+  wait_for_main
 }
 
 caption_is() { [ "$(xdotool getwindowname "$main")" = "$1" ]; }
 
-# Open by Ctrl+O, typing PATH into the dialog's file-name box. The box's
-# completion list, filled from the folder after a while, can show up once
-# the dialog has gone; Esc closes it (and does nothing in a text area).
+# Open by Ctrl+O, typing PATH into the dialog's file-name box.
 open_file() {
   xdotool key ctrl+o
-  poll focus_is_not "$main" || fail "the open dialog did not take the focus"
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$1"
-  xdotool key Return
+  wait_for_dialog "開く"
+  choose_file "$1"
   poll caption_is "$1" || fail "the file did not open"
-  xdotool key Escape
-  poll visible_windows_are 1 || fail "the open dialog did not close"
-  focus_main
+  wait_for_main
 }
 
 start_window_manager
 
 # --- A new document: markup in the main area, text in both holding areas.
-start_instance
-focus_main
+start_focused
 type_text 'Quillmark'
 xdotool key --delay 20 shift+Home ctrl+b Return
 type_text '日本語の記事'
@@ -138,8 +135,7 @@ printf '\223\372\226\173\377\200\355\100\207\220\r\nraw\240\r\n\202' >"$work/raw
   printf "Xmark''''''"
   cat "$work/raw.txt"
 } >"$work/raw.expected"
-start_instance
-focus_main
+start_focused
 open_file "$work/raw.txt"
 type_text 'Xmark'
 xdotool key ctrl+b
@@ -154,8 +150,7 @@ poll same_bytes "$work/raw.txt" "$work/raw.expected" ||
   fail "Save wrote other bytes: $(cmp "$work/raw.txt" "$work/raw.expected" 2>&1)"
 kill_app
 # Saved and not changed since: nothing to offer, and the journal goes.
-start_instance
-focus_main
+start_focused
 poll journal_count_is 0 || fail "a saved document's journal stayed"
 
 # --- Two instances at once: the second neither offers nor takes the
@@ -164,8 +159,7 @@ type_text 'first'
 poll journal_count_is 1 || fail "the first instance journals nothing"
 first_pid=$app_pid
 extra_pids+=("$first_pid")
-start_instance
-focus_main
+start_focused
 type_text 'second'
 poll journal_count_is 2 || fail "two instances, journals: $(journals)"
 xdotool search --name '^確認$' >/dev/null 2>&1 && fail "a question came up"
