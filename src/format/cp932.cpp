@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bitset>
 #include <memory>
+#include <QThreadPool>
 
 namespace qm::cp932 {
 namespace detail {
@@ -257,6 +258,12 @@ qint64 byteCount(QStringView text) {
     n += widthOfCode(units[i], table[units[i]]);
   }
   return n;
+}
+
+void prepareTablesInBackground() {
+  // The global pool is waited for when the application ends, so the
+  // building never outlives the tables it fills.
+  QThreadPool::globalInstance()->start([] { detail::decodeTable(); });
 }
 
 } // namespace qm::cp932

@@ -80,4 +80,9 @@ int byteWidth(char16_t c);
 // The sum of byteWidth() over the text, at a table look-up per unit.
 qint64 byteCount(QStringView text);
 
+// Builds the conversion tables on a worker thread, so that the first key
+// typed, counted in bytes, and the first file opened need not wait for
+// them; whoever needs them before they are ready waits for the rest.
+void prepareTablesInBackground();
+
 } // namespace qm::cp932

@@ -1,5 +1,6 @@
 #include "window/quillmark.h"
 
+#include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/inputmethod.h"
 #include "platform/textarea.h"
@@ -48,6 +49,7 @@ QIcon TQuillmark::icon() {
 }
 
 TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
+  qm::cp932::prepareTablesInBackground();
   setObjectName(QStringLiteral("Quillmark"));
   setWindowTitle(QLatin1String(kInitialCaption));
   setWindowIcon(icon());
