@@ -31,14 +31,13 @@ void query(TQuillmark& window, const QString& find, const QString& replace) {
 }
 
 // F3 from the start of the text to the marker at its end. The search keeps
-// a copy of the text until the text changes: unchanged, as for a repeated
-// F3, it searches at once; after an edit it first takes the text afresh
-// out of the document.
+// a copy of the text: unchanged, as for a repeated F3, it searches at once;
+// after an edit it first mends the copy where the edit changed it.
 Nanos findToEnd(TQuillmark& window, bool edited) {
   qm::TextArea* memo = window.Memo1;
   if (edited) {
-    // A change at the start, untimed, so that the search has to take the
-    // text afresh.
+    // A change at the start, untimed, so that the search has to mend its
+    // copy of the text.
     select(memo, 0, 0);
     memo->applyEdits({{0, 0, QStringLiteral("x")}});
     memo->applyEdits({{0, 1, QString()}});
@@ -72,7 +71,7 @@ void findNext(const Context& context) {
         context.reps(9), [&] { return findToEnd(editor.window, edited); }, indexOf);
     context.report->add(edited ? QStringLiteral("find next to the end of 20 MB, after an edit")
                                : QStringLiteral("find next to the end of 20 MB"),
-                        baseline, samples, edited ? 0 : 2.0);
+                        baseline, samples, 2.0);
   }
 }
 

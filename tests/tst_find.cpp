@@ -60,6 +60,8 @@ private Q_SLOTS:
   void replaceAllIsOneUndoableStep_data();
   void replaceAllIsOneUndoableStep();
   void replaceReplacesTheMatchAndFindsTheNext();
+  void searchSeesEditsMadeSinceTheLastOne_data();
+  void searchSeesEditsMadeSinceTheLastOne();
   void replacementNamingAMissingGroupChangesNothing();
 };
 
@@ -329,6 +331,52 @@ void FindTest::replaceAllIsOneUndoableStep() {
   shown.key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.Memo1->text(), text);
   QVERIFY(w.Memo1->isModified());
+}
+
+// A search keeps its copy of the text and mends it where edits touched it;
+// whatever was edited after one search, the next sees the text as it is.
+void FindTest::searchSeesEditsMadeSinceTheLastOne_data() {
+  QTest::addColumn<QStringList>("keys"); // typed in Memo1 after finding "ab"
+  QTest::newRow("typed over the match") << QStringList{"type:X"};
+  QTest::newRow("typed at the end") << QStringList{"Ctrl+End", "type: ab a"};
+  QTest::newRow("deleted at the start and at the end")
+      << QStringList{"Ctrl+Home", "Delete", "Ctrl+End", "Backspace"};
+  QTest::newRow("typed in two places, the second undone")
+      << QStringList{"Ctrl+Home", "type:a", "Ctrl+End", "type:b", "Ctrl+Z"};
+  QTest::newRow("a line break deleted between matches")
+      << QStringList{"Ctrl+Home", "Down", "Backspace"};
+  QTest::newRow("a line copied and pasted at the end")
+      << QStringList{"Ctrl+Home", "Shift+End", "Ctrl+C", "Ctrl+End", "Ctrl+V"};
+  QTest::newRow("all of it typed over") << QStringList{"Ctrl+A", "type:bab"};
+}
+
+void FindTest::searchSeesEditsMadeSinceTheLastOne() {
+  QFETCH(QStringList, keys);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("ab ab ab\nab", 0, 0);
+  startSearch(shown, "ab");
+  shown.key(Qt::Key_Return);
+  QTRY_COMPARE(selection(w).to, 2);
+  shown.key(Qt::Key_Escape);
+  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
+  // Ending at the end, with nothing selected to seed the next search.
+  for (const QString& key : keys + QStringList{"Ctrl+End"}) {
+    if (key.startsWith(QStringLiteral("type:"))) {
+      shown.type(key.mid(5));
+    } else {
+      const QKeyCombination combination = QKeySequence(key)[0];
+      shown.key(combination.key(), combination.keyboardModifiers());
+    }
+  }
+  const QString edited = w.Memo1->text();
+  shown.key(Qt::Key_H, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
+  QCOMPARE(findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
+           QStringLiteral("ab"));
+  shown.type("X");
+  pressAccessKey(shown, Qt::Key_A);
+  QTRY_COMPARE(w.Memo1->text(), QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
 }
 
 void FindTest::replaceReplacesTheMatchAndFindsTheNext() {

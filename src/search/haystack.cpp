@@ -18,6 +18,13 @@ Haystack::Haystack(const QString& text) : m_text(text) {}
 
 Haystack::~Haystack() = default;
 
+QString Haystack::takeText() {
+  // The forms look into the text.
+  m_plain.reset();
+  m_folded.reset();
+  return std::move(m_text);
+}
+
 Haystack::Form& Haystack::form(bool folded) const {
   std::unique_ptr<Form>& f = folded ? m_folded : m_plain;
   if (!f) {

@@ -23,6 +23,9 @@ public:
   ~Haystack();
 
   const QString& text() const { return m_text; }
+  // Gives the text up, leaving the haystack empty: for mending a copy of a
+  // long text where it changed, instead of making a new one.
+  QString takeText();
 
   // The form a search looks at: the text itself, or its folded form.
   QStringView searched(bool folded) const;

@@ -8,6 +8,7 @@
 #include "window/quillmark.h"
 #include "window/shortcutrouter.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QToolTip>
@@ -58,8 +59,14 @@ FindCommands::FindCommands(TQuillmark* window)
   window->addActions(keys);
   if (auto* router = window->findChild<ShortcutRouter*>())
     router->addItems(keys);
-  // A search looks at a copy of the text, kept until the text changes.
-  connect(m_document, &QPlainTextEdit::textChanged, this, [this] { m_haystack.reset(); });
+  // A search looks at a copy of the text. Edits mark where the copy is out
+  // of date, and the next search mends just that stretch: a few keys typed
+  // in a long text then cost no new copy of all of it.
+  connect(m_document, &TextArea::edited, this, &FindCommands::textEdited);
+  connect(m_document, &TextArea::loaded, this, [this] {
+    m_haystack.reset();
+    m_stale.reset();
+  });
 }
 
 FindCommands::~FindCommands() = default;
@@ -166,7 +173,30 @@ std::optional<FindCommands::Replacing> FindCommands::replacing() {
   return Replacing{std::move(*searcher), std::move(replacement)};
 }
 
+void FindCommands::textEdited(qsizetype from, qsizetype removed, qsizetype added) {
+  if (!m_haystack)
+    return;
+  if (!m_stale) {
+    m_stale = Stale{from, from + removed, from + added};
+    return;
+  }
+  // One stretch that covers both: what lies between them is the same text
+  // in the copy and now, only moved.
+  Stale& stale = *m_stale;
+  const qsizetype end = std::max(stale.newEnd, from + removed);
+  stale.oldEnd += end - stale.newEnd;
+  stale.newEnd = end - removed + added;
+  stale.from = std::min(stale.from, from);
+}
+
 const search::Haystack& FindCommands::haystack() {
+  if (m_haystack && m_stale) {
+    QString text = m_haystack->takeText();
+    text.replace(m_stale->from, m_stale->oldEnd - m_stale->from,
+                 m_document->markedRange(m_stale->from, m_stale->newEnd).text);
+    m_haystack = std::make_unique<search::Haystack>(std::move(text));
+  }
+  m_stale.reset();
   if (!m_haystack)
     m_haystack = std::make_unique<search::Haystack>(m_document->text());
   return *m_haystack;

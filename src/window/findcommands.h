@@ -56,6 +56,7 @@ private:
   // What replacing needs, or nothing after saying why.
   std::optional<Replacing> replacing();
   const search::Haystack& haystack();
+  void textEdited(qsizetype from, qsizetype removed, qsizetype added);
   // The match that is the selection of Memo1, if it is one.
   search::Result selectedMatch(const search::Searcher& searcher);
   void find(bool forward);
@@ -67,6 +68,14 @@ private:
   TextArea* m_document;
   QPointer<FindDialog> m_dialog;
   std::unique_ptr<search::Haystack> m_haystack;
+  // The stretch of the haystack's text that edits have changed since it was
+  // made: [from, oldEnd) of its text is [from, newEnd) of the text now.
+  struct Stale {
+    qsizetype from;
+    qsizetype oldEnd;
+    qsizetype newEnd;
+  };
+  std::optional<Stale> m_stale;
   // Whether the dialog found a match since it was last opened.
   bool m_found = false;
 };
