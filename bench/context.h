@@ -14,7 +14,9 @@ struct Inputs {
   QString mb1;      // 1 MB article
   QString mb20;     // 20 MB article
   QString mb100;    // 100 MB article
+  QString mb50;     // 50 MB article
   QString line5mb;  // 5 MB on a single line
+  QString line50mb; // 50 MB on a single line
   QString line100k; // a single line of 100,000 characters
 
   // Writes every file into `folder`.

@@ -70,6 +70,17 @@ void load(const Context& context, const QString& label, const QString& path, int
   context.report->add(QStringLiteral("load ") + label, kBareLoad, samples, goal);
 }
 
+// A file without line breaks against one of the same size with them, both
+// opened in the editor.
+void loadOneLine(const Context& context, const QString& label, const QString& line,
+                 const QString& lines, int reps, double goal) {
+  const Samples samples = interleave(
+      reps, [&] { return loadEditor(line); }, [&] { return loadEditor(lines); });
+  context.report->add(QStringLiteral("load ") + label + QStringLiteral(" single line"),
+                      QStringLiteral("load of ") + label + QStringLiteral(" with line breaks"),
+                      samples, goal);
+}
+
 void save(const Context& context, const QString& label, const QString& path, int reps,
           double goal) {
   TQuillmark editor;
@@ -169,6 +180,7 @@ void runFileScenarios(const Context& context) {
   load(context, QStringLiteral("20 MB"), in.mb20, context.reps(7), 1.15);
   load(context, QStringLiteral("100 MB"), in.mb100, context.reps(5), 1.15);
   load(context, QStringLiteral("5 MB single line"), in.line5mb, context.reps(3), 0);
+  loadOneLine(context, QStringLiteral("50 MB"), in.line50mb, in.mb50, context.reps(3), 1.0);
 
   save(context, QStringLiteral("1 MB"), in.mb1, context.reps(11), 0);
   save(context, QStringLiteral("20 MB"), in.mb20, context.reps(7), 1.15);

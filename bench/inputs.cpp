@@ -33,7 +33,9 @@ Inputs Inputs::make(const QString& folder) {
   inputs.mb1 = write(folder, "article-1m.txt", articleBytes(kMB));
   inputs.mb20 = write(folder, "article-20m.txt", articleBytes(20 * kMB));
   inputs.mb100 = write(folder, "article-100m.txt", articleBytes(100 * kMB));
+  inputs.mb50 = write(folder, "article-50m.txt", articleBytes(50 * kMB));
   inputs.line5mb = write(folder, "line-5m.txt", singleLineBytes(5 * kMB));
+  inputs.line50mb = write(folder, "line-50m.txt", singleLineBytes(50 * kMB));
   // Never fewer characters than half the bytes: 250,000 bytes are plenty.
   const QString line = decodeCp932(singleLineBytes(250000)).left(100000);
   require(line.size() == 100000, "making a line of 100,000 characters");

@@ -1,6 +1,7 @@
 // One key typed in the middle of the document, word wrap on and off: the
-// 20 MB document against a 1 KB one, and a line of 100,000 characters
-// against a bare QPlainTextEdit holding the same line.
+// 20 MB document against a 1 KB one; a line of 100,000 characters against a
+// bare QPlainTextEdit holding the same line and against the 1 KB document;
+// a line of 50 MB against 50 MB with line breaks.
 
 #include "barecodec.h"
 #include "context.h"
@@ -48,6 +49,7 @@ void document(const Context& context) {
 
 void longLine(const Context& context) {
   EditorWindow editor(context.inputs.line100k);
+  EditorWindow small(context.inputs.kb1);
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.line100k)));
@@ -61,6 +63,27 @@ void longLine(const Context& context) {
     context.report->add(QStringLiteral("type a key, middle of a 100,000-char line, ") +
                             wrapLabel(wrap),
                         QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
+    setWrap(small.window, wrap);
+    const Samples shortLines = interleave(
+        context.reps(11), [&] { return typeInMiddle(&editor.window, editor.window.Memo1); },
+        [&] { return typeInMiddle(&small.window, small.window.Memo1); });
+    context.report->add(QStringLiteral("type a key, middle of a 100,000-char line, ") +
+                            wrapLabel(wrap),
+                        QStringLiteral("the same in a 1 KB document"), shortLines, 2.0);
+  }
+}
+
+void hugeLine(const Context& context) {
+  EditorWindow line(context.inputs.line50mb);
+  EditorWindow lines(context.inputs.mb50);
+  for (bool wrap : {true, false}) {
+    setWrap(line.window, wrap);
+    setWrap(lines.window, wrap);
+    const Samples samples = interleave(
+        context.reps(11), [&] { return typeInMiddle(&line.window, line.window.Memo1); },
+        [&] { return typeInMiddle(&lines.window, lines.window.Memo1); });
+    context.report->add(QStringLiteral("type a key, middle of a 50 MB line, ") + wrapLabel(wrap),
+                        QStringLiteral("the same in 50 MB with line breaks"), samples, 2.0);
   }
 }
 
@@ -92,6 +115,7 @@ void afterOpening(const Context& context) {
 void runTypingScenarios(const Context& context) {
   document(context);
   longLine(context);
+  hugeLine(context);
   afterOpening(context);
 }
 

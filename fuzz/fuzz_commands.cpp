@@ -1,8 +1,11 @@
 // Drives the window's commands (markup, holding areas, selection toggle,
-// undo, word wrap, showing and hiding the holding areas) in the order the
-// input gives, and checks after every step that the three text areas, their
-// code marks and the selection are what a plain string model predicts: every
-// character keeps the mark it was loaded with, wherever the commands take it.
+// undo, word wrap, showing and hiding the holding areas) and a few keys
+// (moving, selecting, deleting, typing) in the order the input gives, and
+// checks after every step that the three text areas, their code marks and
+// the selection are what a plain string model predicts: every character
+// keeps the mark it was loaded with, wherever the commands take it. The text
+// may be one line long enough for the text area to keep it in several
+// pieces, which nothing may tell from a short one.
 
 #include "format/cp932.h"
 #include "platform/datesep.h"
@@ -15,7 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
-#include <QTextCursor>
+#include <QTest>
 #include <vector>
 
 namespace {
@@ -65,6 +68,44 @@ struct Command {
   QAction* TQuillmark::*item;
   std::function<void(Model&)> apply;
 };
+
+// A key pressed in Memo1. The anchor of a selection is its start.
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  std::function<void(Model&)> apply;
+};
+
+std::vector<Key> keys() {
+  const auto collapse = [](Model& m, int at) { m.start = m.end = at; };
+  const auto remove = [](Model& m, int from, int to) {
+    m.start = from, m.end = to;
+    m.replace(Piece());
+  };
+  const auto length = [](const Model& m) { return int(m.text.text.size()); };
+  return {
+      {Qt::Key_Right, Qt::NoModifier,
+       [=](Model& m) { collapse(m, m.start != m.end ? m.end : qMin(m.end + 1, length(m))); }},
+      {Qt::Key_Left, Qt::NoModifier,
+       [=](Model& m) { collapse(m, m.start != m.end ? m.start : qMax(m.start - 1, 0)); }},
+      {Qt::Key_Right, Qt::ShiftModifier, [=](Model& m) { m.end = qMin(m.end + 1, length(m)); }},
+      {Qt::Key_Backspace, Qt::NoModifier,
+       [=](Model& m) {
+         if (m.start == m.end)
+           remove(m, qMax(m.start - 1, 0), m.end);
+         else
+           m.replace(Piece());
+       }},
+      {Qt::Key_Delete, Qt::NoModifier,
+       [=](Model& m) {
+         if (m.start == m.end)
+           remove(m, m.start, qMin(m.end + 1, length(m)));
+         else
+           m.replace(Piece());
+       }},
+      {Qt::Key_X, Qt::NoModifier, [](Model& m) { m.replace(Piece::plain(QStringLiteral("x"))); }},
+  };
+}
 
 std::function<void(Model&)> wrap(QString prefix, QString suffix) {
   return [prefix, suffix](Model& m) {
@@ -178,18 +219,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<Command> all = commands();
+
+  static const std::vector<Key> allKeys = keys();
   TQuillmark* w = window();
 
   // The first bytes up to a zero byte make a pattern, and the byte after it
   // how often the text repeats it: long enough, it fills several of the
-  // blocks the text area joins loaded lines into. The rest are steps.
+  // blocks the text area joins loaded lines into, or makes a line the text
+  // area keeps in pieces. The rest are steps.
   Model model;
   size_t i = 0;
   Piece pattern;
   for (; i < size && data[i] != 0 && i < 64; ++i)
     pattern = pattern + kAlphabet.at(data[i] % kAlphabet.size());
   ++i;
-  const int repeats = i < size ? 1 + data[i++] % 48 : 1;
+  const int repeats = i < size ? (1 + data[i] % 48) * (data[i] >= 0x80 ? 40 : 1) : 1;
+  ++i;
   for (int r = 0; r < repeats; ++r)
     model.text = model.text + pattern;
   w->Memo1->loadText(model.text.marked());
@@ -198,24 +243,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (; i < size; ++i) {
     const uint8_t op = data[i];
-    if (op < 0x40 && i + 1 < size) {
-      // Select a range, as the mouse would.
+    if (op < 0x40 && i + 2 < size) {
+      // Select a range, as the mouse would, anywhere in a long text.
       const int length = int(model.text.text.size());
-      model.start = (op * 7) % (length + 1);
-      model.end = model.start + data[++i] % (length - model.start + 1);
-      QTextCursor cursor = w->Memo1->textCursor();
-      cursor.setPosition(model.start);
-      cursor.setPosition(model.end, QTextCursor::KeepAnchor);
-      w->Memo1->setTextCursor(cursor);
+      model.start = (op * 65536 + data[i + 1] * 256 + data[i + 2]) % (length + 1);
+      i += 2;
+      model.end = i + 1 < size ? model.start + data[++i] % (length - model.start + 1) : model.start;
+      w->Memo1->selectRange(model.start, model.end);
+    } else if (op >= 0xF0) {
+      const Key& key = allKeys[op % allKeys.size()];
+      QTest::keyClick(w->Memo1, key.key, key.modifiers);
+      key.apply(model);
     } else {
       const Command& command = all[op % all.size()];
       (w->*command.item)->trigger();
       command.apply(model);
     }
-    const QTextCursor cursor = w->Memo1->textCursor();
+    const qm::TextArea::Range selection = w->Memo1->selectedRange();
     check(Piece::of(w->Memo1->markedText()) == model.text, "document text and marks");
-    check(cursor.selectionStart() == model.start && cursor.selectionEnd() == model.end,
-          "selection");
+    check(selection.from == model.start && selection.to == model.end, "selection");
     check(Piece::of(w->Memo2->markedText()) == model.memo2, "top holding area");
     check(Piece::of(w->Memo3->markedText()) == model.memo3, "bottom holding area");
     check(w->Memo1->textLength() == bytesOf(model.text.text), "byte length");

@@ -2,14 +2,13 @@
 // Memo3 by their shortcuts, and showing or hiding them.
 
 #include "platform/textarea.h"
-#include "window/quillmark.h"
 #include "support/windowdriver.h"
+#include "window/quillmark.h"
 
 #include <memory>
 #include <QAction>
 #include <QClipboard>
 #include <QTest>
-#include <QTextCursor>
 
 namespace {
 
@@ -20,21 +19,18 @@ enum Setup {
 };
 
 void select(qm::TextArea* area, int start, int length) {
-  QTextCursor cursor = area->textCursor();
-  cursor.setPosition(start);
-  cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-  area->setTextCursor(cursor);
+  area->selectRange(start, start + length);
 }
 
 int caretOf(const qm::TextArea* area) {
-  return area->textCursor().selectionStart();
+  return int(area->selectedRange().from);
 }
 int selectedCharsOf(const qm::TextArea* area) {
-  const QTextCursor cursor = area->textCursor();
-  return cursor.selectionEnd() - cursor.selectionStart();
+  const qm::TextArea::Range range = area->selectedRange();
+  return int(range.to - range.from);
 }
 int charsOf(const qm::TextArea* area) {
-  return area->document()->characterCount() - 1;
+  return int(area->text().size());
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
-#include "window/quillmark.h"
 #include "support/windowdriver.h"
+#include "window/quillmark.h"
 
 #include <functional>
 #include <memory>
@@ -24,10 +24,7 @@
 namespace {
 
 void select(qm::TextArea* area, int anchor, int position) {
-  QTextCursor cursor = area->textCursor();
-  cursor.setPosition(anchor);
-  cursor.setPosition(position, QTextCursor::KeepAnchor);
-  area->setTextCursor(cursor);
+  area->selectRange(anchor, position);
 }
 
 void clickOk(QDialog* dialog) {
@@ -476,7 +473,8 @@ void TestPlainEditing::fontFaceKeepsTheStyle() {
   QFETCH(QString, typed);
   QFETCH(int, downs);
   QFETCH(QString, face);
-  QVERIFY2(QFontDatabase::families().contains(face), qPrintable(face + QStringLiteral(" is needed")));
+  QVERIFY2(QFontDatabase::families().contains(face),
+           qPrintable(face + QStringLiteral(" is needed")));
 
   if (bold || italic) {
     // First a face that has the style.

@@ -1,6 +1,7 @@
 #include "platform/documentbytes.h"
 
 #include "format/cp932.h"
+#include "platform/softbreaks.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,13 +16,15 @@ quint32 bytesOf(const QTextBlock& block) {
 
 } // namespace
 
-DocumentBytes::DocumentBytes(QTextDocument* document) : QObject(document), m_document(document) {
+DocumentBytes::DocumentBytes(QTextDocument* document, const SoftBreaks* soft)
+    : QObject(document), m_document(document), m_soft(soft) {
   connect(document, &QTextDocument::contentsChange, this, &DocumentBytes::contentsChange);
   recountAll();
 }
 
-DocumentBytes::DocumentBytes(QTextDocument* document, std::vector<quint32> counts)
-    : QObject(document), m_document(document) {
+DocumentBytes::DocumentBytes(QTextDocument* document, const SoftBreaks* soft,
+                             std::vector<quint32> counts)
+    : QObject(document), m_document(document), m_soft(soft) {
   connect(document, &QTextDocument::contentsChange, this, &DocumentBytes::contentsChange);
   if (counts.size() != size_t(document->blockCount())) {
     recountAll();
@@ -75,7 +78,12 @@ void DocumentBytes::contentsChange(int position, int, int added) {
 }
 
 qint64 DocumentBytes::total() const {
-  return m_sum + 2 * qint64(m_document->blockCount() - 1);
+  return m_sum + 2 * (qint64(m_document->blockCount() - 1) - m_soft->count());
+}
+
+// The bytes of the block boundary at `separator`.
+int DocumentBytes::breakBytes(int separator) const {
+  return m_soft->at(separator) ? 0 : 2;
 }
 
 qint64 DocumentBytes::between(int from, int to) const {
@@ -104,7 +112,7 @@ qint64 DocumentBytes::scan(int from, int to) const {
     else if (b > a)
       n += cp932::byteCount(QStringView(block.text()).mid(a, b - a));
     if (to > start + length && from <= start + length)
-      n += 2; // the line break after this block lies inside the range
+      n += breakBytes(start + length); // the break after this block lies inside the range
   }
   return n;
 }
@@ -127,7 +135,7 @@ int DocumentBytes::advance(int from, qint64 bytes) const {
     }
     if (bytes <= 0 || pos >= end)
       break;
-    bytes -= 2; // step over the line break
+    bytes -= breakBytes(pos); // step over the block boundary
     ++pos;
     block = block.next();
     ++number;

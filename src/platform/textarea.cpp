@@ -2,6 +2,7 @@
 
 #include "format/cp932.h"
 #include "platform/documentbytes.h"
+#include "platform/softbreaks.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,52 +67,90 @@ QString fromDocumentText(QString text) {
 // thousand it can cost tens of milliseconds.
 constexpr qsizetype kBlockChars = 250;
 
+// A line longer than this goes into blocks of about kBlockChars characters
+// joined by soft breaks: in one block, every key typed in a line of 100,000
+// characters would lay out all of it (a quarter of a second and more), and a
+// line of millions would take the layout gigabytes. Lines of an ordinary
+// paragraph stay whole.
+constexpr qsizetype kLongLine = 1000;
+
+bool breaksBlock(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
+}
+
+// Whether a soft break may go before text[at]: never inside a surrogate
+// pair, nor between a character and the marks, joiners and variation
+// selectors that belong to it, which the layout would then draw apart.
+bool splitsWell(QStringView text, qsizetype at) {
+  const QChar c = text[at];
+  if (c.isLowSurrogate() || c.unicode() == 0x200D ||
+      (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F))
+    return false;
+  if (at > 0 && text[at - 1].unicode() == 0x200D)
+    return false;
+  const QChar::Category category = c.category();
+  return category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
+         category != QChar::Mark_Enclosing;
+}
+
+// Where the soft breaks go in a block of `length` characters, `text`: every
+// kBlockChars characters or a little after, counted from `first` on.
+template <typename Cut> void cutsIn(QStringView text, qsizetype first, Cut cut) {
+  for (qsizetype at = first; at < text.size(); at += kBlockChars) {
+    while (at < text.size() && !splitsWell(text, at))
+      ++at;
+    if (at >= text.size())
+      return;
+    cut(at);
+  }
+}
+
 // Turns the text into what goes into the document, a piece at a time, and
 // counts the code page bytes of every block on the way.
 class LoadedBlocks {
 public:
-  QString convert(QStringView piece) {
-    QString out(piece.size(), Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* const units = piece.utf16();
-    const qsizetype n = piece.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+  // Text for the document, and whether a soft break follows it.
+  struct Part {
+    QString text;
+    bool softBreak = false;
+  };
+
+  // The characters [from, to) of `all`.
+  std::vector<Part> convert(QStringView all, qsizetype from, qsizetype to) {
+    m_parts.clear();
+    m_partStart = 0;
+    m_out = QString(to - from, Qt::Uninitialized);
+    m_to = reinterpret_cast<char16_t*>(m_out.data());
+    const char16_t* const units = all.utf16();
+    qsizetype start = from;
+    for (qsizetype i = from; i < to; ++i) {
       const char16_t c = units[i];
-      const bool lineBreak = c == u'\n' || c == u'\r';
-      if (!lineBreak && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1)
+      if (!breaksBlock(c))
         continue;
-      // The characters of a line go as they are, counted in one go.
-      const QStringView line = piece.mid(start, i - start);
-      std::copy(line.utf16(), line.utf16() + line.size(), to);
-      to += line.size();
-      m_bytes += cp932::byteCount(line);
-      m_chars += line.size();
-      if (!lineBreak) {
+      line(all, start, i, true);
+      if (c != u'\n' && c != u'\r') {
         // These break blocks in a document too.
-        *to++ = c;
+        put(c);
         endBlock();
       } else {
-        if (c == u'\r' && i + 1 < n && units[i + 1] == u'\n')
+        if (c == u'\r' && i + 1 < to && units[i + 1] == u'\n')
           ++i;
         if (m_chars >= kBlockChars) {
-          *to++ = u'\n';
+          put(u'\n');
           endBlock();
         } else {
-          *to++ = kJoinedBreak;
+          put(kJoinedBreak);
           m_bytes += 2;
           ++m_chars;
         }
       }
+      m_lineChars = 0;
+      m_lineKnown = false;
       start = i + 1;
     }
-    const QStringView rest = piece.mid(start);
-    std::copy(rest.utf16(), rest.utf16() + rest.size(), to);
-    to += rest.size();
-    m_bytes += cp932::byteCount(rest);
-    m_chars += rest.size();
-    out.truncate(to - reinterpret_cast<char16_t*>(out.data()));
-    return out;
+    line(all, start, to, false);
+    finishPart(false);
+    return std::move(m_parts);
   }
 
   // The byte counts of every block, the last one included.
@@ -121,16 +160,89 @@ public:
     return all;
   }
 
+  // The document positions of the soft breaks.
+  std::vector<int> softBreaks() { return std::move(m_soft); }
+
 private:
+  // The characters [start, end) of a line, the whole rest of it when
+  // `complete`.
+  void line(QStringView all, qsizetype start, qsizetype end, bool complete) {
+    QStringView text = all.mid(start, end - start);
+    if (!m_lineKnown) {
+      qsizetype length = m_lineChars + text.size();
+      for (qsizetype j = end;
+           !complete && j < all.size() && length <= kLongLine && !breaksBlock(all[j].unicode());
+           ++j)
+        ++length;
+      m_long = length > kLongLine;
+      m_lineKnown = true;
+    }
+    m_lineChars += text.size();
+    if (!m_long) {
+      append(text);
+      return;
+    }
+    // A cut that would fall at the end of this piece waits for the next one,
+    // which may start with a mark that must stay with the character before.
+    qsizetype done = 0;
+    cutsIn(text, qMax<qsizetype>(0, kBlockChars - m_chars), [&](qsizetype at) {
+      append(text.mid(done, at - done));
+      done = at;
+      softBreak();
+    });
+    append(text.mid(done));
+  }
+
+  void append(QStringView text) {
+    std::copy(text.utf16(), text.utf16() + text.size(), m_to);
+    m_to += text.size();
+    m_bytes += cp932::byteCount(text);
+    m_chars += text.size();
+    m_position += text.size();
+  }
+
+  void put(char16_t c) {
+    *m_to++ = c;
+    ++m_position;
+  }
+
+  void softBreak() {
+    finishPart(true);
+    m_soft.push_back(int(m_position));
+    ++m_position;
+    endBlock();
+  }
+
+  void finishPart(bool softBreak) {
+    const qsizetype done = m_to - reinterpret_cast<const char16_t*>(m_out.constData());
+    if (m_partStart == 0 && !softBreak) {
+      // The whole piece, as a text without long lines always is.
+      m_out.truncate(done);
+      m_parts.push_back({std::move(m_out), false});
+    } else {
+      m_parts.push_back({m_out.mid(m_partStart, done - m_partStart), softBreak});
+    }
+    m_partStart = done;
+  }
+
   void endBlock() {
     m_counts.push_back(quint32(m_bytes));
     m_bytes = 0;
     m_chars = 0;
   }
 
+  std::vector<Part> m_parts;
+  QString m_out;
+  char16_t* m_to = nullptr;
+  qsizetype m_partStart = 0;
   std::vector<quint32> m_counts;
+  std::vector<int> m_soft;
   qint64 m_bytes = 0;
   qsizetype m_chars = 0;
+  qint64 m_position = 0;
+  qsizetype m_lineChars = 0;
+  bool m_lineKnown = false;
+  bool m_long = false;
 };
 
 // Characters put into the document between two looks at the progress: small
@@ -188,7 +300,8 @@ private:
 } // namespace
 
 TextArea::TextArea(QWidget* parent)
-    : QPlainTextEdit(parent), m_bytes(new DocumentBytes(document())) {
+    : QPlainTextEdit(parent), m_soft(new SoftBreaks(document(), {})),
+      m_bytes(new DocumentBytes(document(), m_soft)) {
   watchDocument();
   setTabChangesFocus(true);
   setBackgroundVisible(false);
@@ -213,8 +326,37 @@ void TextArea::watchDocument() {
 
 TextArea::~TextArea() = default;
 
+int TextArea::documentPosition(qsizetype position, Side side) const {
+  return m_soft->toDocument(qBound(qsizetype(0), position, characters()),
+                            side == Side::Before ? SoftBreaks::Side::Before
+                                                 : SoftBreaks::Side::After);
+}
+
+qsizetype TextArea::textPosition(int position) const {
+  return m_soft->toText(position);
+}
+
+std::pair<int, int> TextArea::documentRange(qsizetype from, qsizetype to) const {
+  const int start = documentPosition(from, Side::After);
+  return {start, to <= from ? start : documentPosition(to, Side::Before)};
+}
+
+// Characters of the text, soft breaks left out.
+qsizetype TextArea::characters() const {
+  return document()->characterCount() - 1 - m_soft->count();
+}
+
+// The text of the document positions [from, to).
+QString TextArea::documentText(int from, int to) const {
+  QTextCursor cursor(document());
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  return fromDocumentText(m_soft->strip(cursor.selectedText(), from));
+}
+
 QString TextArea::selectedText() const {
-  return fromDocumentText(textCursor().selectedText());
+  const QTextCursor cursor = textCursor();
+  return documentText(cursor.selectionStart(), cursor.selectionEnd());
 }
 
 MarkedText TextArea::markedSelection() const {
@@ -253,6 +395,7 @@ void TextArea::clearText() {
   m_quiet = true;
   clear();
   m_quiet = false;
+  m_soft->clear();
   resetChangeTracking();
   document()->setModified(true);
   if (removed > 0)
@@ -292,7 +435,7 @@ qint64 TextArea::textLength() const {
 }
 
 QString TextArea::text() const {
-  return fromDocumentText(document()->toRawText());
+  return fromDocumentText(m_soft->strip(document()->toRawText(), 0));
 }
 
 MarkedText TextArea::markedText() const {
@@ -302,20 +445,14 @@ MarkedText TextArea::markedText() const {
 }
 
 MarkedText TextArea::markedRange(qsizetype from, qsizetype to) const {
-  const qsizetype end = document()->characterCount() - 1;
-  const int a = int(qBound(qsizetype(0), from, end));
-  const int b = int(qBound(qsizetype(a), to, end));
-  QTextCursor cursor(document());
-  cursor.setPosition(a);
-  cursor.setPosition(b, QTextCursor::KeepAnchor);
-  MarkedText range{fromDocumentText(cursor.selectedText()), {}};
+  const auto [a, b] = documentRange(from, to);
+  MarkedText range{documentText(a, b), {}};
   range.marks = marksIn(a, range.text);
   return range;
 }
 
 bool TextArea::holds(const QString& text) const {
-  // A document has one more position than characters, after the last.
-  return text.size() == document()->characterCount() - 1 && text == this->text();
+  return text.size() == characters() && text == this->text();
 }
 
 bool TextArea::holds(const MarkedText& text) const {
@@ -342,11 +479,23 @@ void TextArea::loadText(const MarkedText& text) {
 bool TextArea::loadText(const MarkedText& text, const Progress& progress) {
   QTextDocument* const document = emptyDocumentLikeThis();
   LoadedBlocks blocks;
+  SoftBreaks* soft = nullptr;
   {
     QTextCursor cursor(document);
+    const QTextCharFormat plain;
+    const QTextCharFormat softBreak = SoftBreaks::format();
     for (qsizetype from = 0; from < text.text.size();) {
       const qsizetype end = pieceEnd(text.text, from);
-      cursor.insertText(blocks.convert(QStringView(text.text).mid(from, end - from)));
+      // One edit for the layout to hear of: told of every part of a long
+      // line on its own, it would measure the widest block again each time.
+      cursor.beginEditBlock();
+      for (const LoadedBlocks::Part& part : blocks.convert(text.text, from, end)) {
+        if (!part.text.isEmpty())
+          cursor.insertText(part.text, plain);
+        if (part.softBreak)
+          cursor.insertBlock(QTextBlockFormat(), softBreak);
+      }
+      cursor.endEditBlock();
       from = end;
       if (progress && !progress(from, text.text.size())) {
         cursor = QTextCursor();
@@ -354,15 +503,16 @@ bool TextArea::loadText(const MarkedText& text, const Progress& progress) {
         return false;
       }
     }
+    soft = new SoftBreaks(document, blocks.softBreaks());
     if (!text.marks.empty()) {
       cursor.beginEditBlock();
-      putOnMarks(document, 0, text);
+      putOnMarks(document, soft, 0, text);
       cursor.endEditBlock();
     }
   }
   document->setUndoRedoEnabled(true);
   document->setModified(false);
-  adopt(document, new DocumentBytes(document, blocks.counts()));
+  adopt(document, soft, new DocumentBytes(document, soft, blocks.counts()));
   if (isSignalConnected(QMetaMethod::fromSignal(&TextArea::loaded)))
     Q_EMIT loaded(readsBackAsLoaded(text) ? text : markedText());
   return true;
@@ -408,11 +558,12 @@ QTextDocument* TextArea::emptyDocumentLikeThis() {
 
 // Shows `document` in place of the current one, which goes: caret at the
 // start, scrolled to the top, not modified.
-void TextArea::adopt(QTextDocument* document, DocumentBytes* bytes) {
+void TextArea::adopt(QTextDocument* document, SoftBreaks* soft, DocumentBytes* bytes) {
   // The widget deletes a document of its own making itself.
   QPointer<QTextDocument> old = this->document();
   setDocument(document);
   delete old.data();
+  m_soft = soft;
   m_bytes = bytes;
   watchDocument();
   setTextCursor(QTextCursor(document));
@@ -420,46 +571,53 @@ void TextArea::adopt(QTextDocument* document, DocumentBytes* bytes) {
   verticalScrollBar()->setValue(0);
 }
 
-// Text indices are document positions: every block holds one line.
 TextArea::Range TextArea::selectedRange() const {
   const QTextCursor cursor = textCursor();
-  return {cursor.selectionStart(), cursor.selectionEnd()};
+  return {textPosition(cursor.selectionStart()), textPosition(cursor.selectionEnd())};
 }
 
 void TextArea::selectRange(qsizetype from, qsizetype to) {
-  const int end = document()->characterCount() - 1;
+  // The anchor and the caret each on the side of a soft break that faces
+  // the other; a caret alone after it, at the start of a shown line.
+  const int anchor = documentPosition(from, from <= to ? Side::After : Side::Before);
+  const int caret =
+      from == to ? anchor : documentPosition(to, from < to ? Side::Before : Side::After);
   QTextCursor cursor(document());
-  cursor.setPosition(qBound(0, int(from), end));
-  cursor.setPosition(qBound(0, int(to), end), QTextCursor::KeepAnchor);
+  cursor.setPosition(anchor);
+  cursor.setPosition(caret, QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
 }
 
 qsizetype TextArea::caretPosition() const {
-  return textCursor().position();
+  return textPosition(textCursor().position());
 }
 
 qsizetype TextArea::anchorPosition() const {
-  return textCursor().anchor();
+  return textPosition(textCursor().anchor());
 }
 
 void TextArea::resetChangeTracking() {
-  m_length = document()->characterCount() - 1;
+  m_length = characters();
   m_endWitness = QTextCursor(document());
   m_endWitness.movePosition(QTextCursor::End);
   m_changeNoted = false;
   m_textMoved = false;
 }
 
-void TextArea::noteChange(int position, int removed, int added) {
+// The change in text positions, as the soft breaks, which hear of every
+// change first (they are made with the document, before it is watched),
+// worked it out.
+void TextArea::noteChange() {
   if (m_quiet)
     return;
   if (m_changeNoted) // never seen: a second range before the first was done
     reportChange();
+  const SoftBreaks::Change change = m_soft->lastChange();
   m_changeNoted = true;
-  m_changeFrom = position;
-  m_changeRemoved = removed;
-  m_changeAdded = added;
+  m_changeFrom = int(change.from);
+  m_changeRemoved = int(change.removed);
+  m_changeAdded = int(change.added);
 }
 
 void TextArea::reportChange() {
@@ -467,7 +625,7 @@ void TextArea::reportChange() {
     return;
   m_changeNoted = false;
   const qsizetype before = m_length;
-  const qsizetype after = document()->characterCount() - 1;
+  const qsizetype after = characters();
   // Only an insertion at the very end can leave every cursor where it was
   // (undo puts text back that way), and it makes the text longer.
   if (!std::exchange(m_textMoved, false) && before == after)
@@ -484,6 +642,9 @@ void TextArea::reportChange() {
     removed = before;
     added = after;
   }
+  // Soft breaks put in or taken out change no text.
+  if (removed == 0 && added == 0)
+    return;
   report(from, removed, added);
 }
 
@@ -520,19 +681,29 @@ void TextArea::applyEdits(const std::vector<Edit>& edits) {
   };
   std::vector<Change> changes;
   changes.reserve(edits.size());
+  std::vector<std::pair<int, int>> ranges;
+  ranges.reserve(edits.size());
+  qsizetype grown = 0;
+  for (const Edit& edit : edits) {
+    ranges.push_back(documentRange(edit.from, edit.to));
+    grown += edit.text.size() - (ranges.back().second - ranges.back().first);
+  }
   m_quiet = true;
   QTextCursor cursor(document());
   cursor.beginEditBlock();
   // From the last to the first, so that the ranges still to come keep
-  // their places.
-  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+  // their places (and the soft breaks before them, which the document
+  // reports only once the whole edit is done, theirs).
+  for (size_t i = edits.size(); i-- > 0;) {
+    const auto [from, to] = ranges[i];
     const qsizetype before = document()->characterCount();
-    cursor.setPosition(int(edit->from));
-    cursor.setPosition(int(edit->to), QTextCursor::KeepAnchor);
-    cursor.insertText(edit->text, QTextCharFormat());
-    const qsizetype removed = edit->to - edit->from;
-    changes.push_back({edit->from, removed, removed + document()->characterCount() - before});
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.insertText(edits[i].text, QTextCharFormat());
+    const qsizetype removed = edits[i].to - edits[i].from;
+    changes.push_back({edits[i].from, removed, to - from + document()->characterCount() - before});
   }
+  splitLongBlocks(ranges.front().first, int(ranges.back().second + grown));
   cursor.endEditBlock();
   m_quiet = false;
   resetChangeTracking();
@@ -547,6 +718,30 @@ void TextArea::applyEdits(const std::vector<Edit>& edits) {
   }
 }
 
+// Puts soft breaks into the blocks that reach into [from, to] and have grown
+// too long, as one edit with the one in progress.
+void TextArea::splitLongBlocks(int from, int to) {
+  std::vector<int> cuts;
+  for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    if (block.length() - 1 <= kLongLine)
+      continue;
+    const QString text = block.text();
+    const int start = block.position();
+    cutsIn(text, kBlockChars, [&](qsizetype at) { cuts.push_back(start + int(at)); });
+  }
+  if (cuts.empty())
+    return;
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  const QTextCharFormat softBreak = SoftBreaks::format();
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    cursor.setPosition(*cut);
+    cursor.insertBlock(cursor.blockFormat(), softBreak);
+  }
+  cursor.endEditBlock();
+}
+
 // The marks of the characters in [from, to) that fit them, indices counted
 // from `from`; `text` holds those characters. Only characters that a mark
 // may fit are looked up, so a long text with a few marks is one quick pass.
@@ -558,9 +753,10 @@ CodeMarks TextArea::marksIn(int from, QStringView text) const {
   QTextBlock block;
   int blockEnd = -1;
   QTextBlock::iterator it;
+  const qsizetype base = textPosition(from);
   for (qsizetype i = cp932::nextMarkable(text, 0); i < text.size();
        i = cp932::nextMarkable(text, i + 1)) {
-    const int at = from + int(i);
+    const int at = documentPosition(base + i, Side::After);
     if (at >= blockEnd) {
       block = document()->findBlock(at);
       blockEnd = block.position() + block.length();
@@ -586,20 +782,28 @@ CodeMarks TextArea::marksIn(int from, QStringView text) const {
 void TextArea::insertMarked(QTextCursor& cursor, const MarkedText& text) {
   QTextCharFormat format = cursor.charFormat();
   format.clearProperty(kCodeProperty);
+  SoftBreaks::makeHard(format);
   cursor.beginEditBlock();
   const int start = cursor.selectionStart();
   cursor.insertText(text.text, format);
-  putOnMarks(document(), start, text);
+  putOnMarks(document(), nullptr, start, text);
+  splitLongBlocks(start, cursor.position());
   cursor.endEditBlock();
 }
 
-// Gives the characters of `text`, which stands at `start`, the marks that fit
-// them; a run of marks with one property value (raw bytes all have one) takes
-// one format change.
-void TextArea::putOnMarks(QTextDocument* document, int start, const MarkedText& text) {
+// Gives the characters of `text`, which stands at document position
+// `start`, the marks that fit them; a run of marks with one property value
+// (raw bytes all have one) takes one format change. Without `soft`, the text
+// holds no soft break.
+void TextArea::putOnMarks(QTextDocument* document, const SoftBreaks* soft, int start,
+                          const MarkedText& text) {
   const auto fits = [&text](const CodeMark& mark) {
     return mark.index >= 0 && mark.index < text.text.size() &&
            cp932::markFits(text.text.at(mark.index).unicode(), mark.code);
+  };
+  const qsizetype base = soft ? soft->toText(start) : 0;
+  const auto at = [&](qsizetype index) {
+    return soft ? soft->toDocument(base + index, SoftBreaks::Side::After) : start + int(index);
   };
   QTextCursor cursor(document);
   QTextCharFormat format;
@@ -610,12 +814,17 @@ void TextArea::putOnMarks(QTextDocument* document, int start, const MarkedText& 
       continue;
     }
     size_t last = i;
+    const int first = at(marks[i].index);
+    int end = first + 1;
     while (last + 1 < marks.size() &&
            propertyOf(marks[last + 1].code) == propertyOf(marks[i].code) &&
-           marks[last + 1].index == marks[last].index + 1 && fits(marks[last + 1]))
+           marks[last + 1].index == marks[last].index + 1 && fits(marks[last + 1]) &&
+           at(marks[last + 1].index) == end) {
       ++last;
-    cursor.setPosition(start + int(marks[i].index));
-    cursor.setPosition(start + int(marks[last].index) + 1, QTextCursor::KeepAnchor);
+      ++end;
+    }
+    cursor.setPosition(first);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     format.setProperty(kCodeProperty, propertyOf(marks[i].code));
     cursor.mergeCharFormat(format);
     i = last + 1;
@@ -627,7 +836,9 @@ void TextArea::putOnMarks(QTextDocument* document, int start, const MarkedText& 
 // edit puts its text in place of the selection and leaves the caret after
 // it; should it have done anything else, the marks come off all it reported
 // as changed (composing reports the whole line), which may cost a file code
-// but never lets typed text pass for a raw byte.
+// but never lets typed text pass for a raw byte. Typed into an empty block
+// after a soft break, text takes that break's format: a line break typed
+// there would be soft too, and comes out of it as well.
 template <typename Change> void TextArea::editByHand(Change change) {
   // The change is reported once the marks are off the text it inserted.
   m_holding = true;
@@ -650,24 +861,29 @@ template <typename Change> void TextArea::editByHand(Change change) {
     const int caret = textCursor().position();
     const int inserted = document()->characterCount() - length + replaced;
     to = qMin(to, document()->characterCount() - 1);
-    if (inserted > 0 && caret - inserted == start) {
+    const bool exact = inserted > 0 && caret - inserted == start;
+    if (exact) {
       from = start;
       to = caret;
     } else if (from < to) {
       // Marks may come off more than the text it changed: listeners read
       // that range again.
-      report(from, to - from, to - from);
+      const qsizetype at = textPosition(from);
+      const qsizetype span = textPosition(to) - at;
+      report(at, span, span);
     }
-    unmark(from, to);
+    unmark(from, to, exact);
   }
   releaseReports();
 }
 
 // Takes the marks off the characters in [from, to), joined to the edit
-// before as one step to undo. The byte counts stay: only formats change.
-void TextArea::unmark(int from, int to) {
+// before as one step to undo, and with `breaksToo` makes the block breaks
+// among them hard ones (the range holds nothing but newly typed text then).
+// The byte counts stay where only formats change.
+void TextArea::unmark(int from, int to, bool breaksToo) {
   const std::vector<int> properties = markProperties(document());
-  if (properties.empty())
+  if (properties.empty() && m_soft->count() == 0)
     return;
   struct Run {
     int start;
@@ -681,10 +897,19 @@ void TextArea::unmark(int from, int to) {
       const QTextFragment fragment = it.fragment();
       const int start = qMax(from, fragment.position());
       const int end = qMin(to, fragment.position() + fragment.length());
-      if (propertyAt(properties, fragment) >= 0 && start < end) {
-        runs.push_back({start, end, fragment.charFormat()});
+      const QTextCharFormat format = fragment.charFormat();
+      if ((propertyAt(properties, fragment) >= 0 || SoftBreaks::isSoft(format)) && start < end) {
+        runs.push_back({start, end, format});
         runs.back().format.clearProperty(kCodeProperty);
+        SoftBreaks::makeHard(runs.back().format);
       }
+    }
+    const int separator = block.position() + block.length() - 1;
+    const QTextBlock next = block.next();
+    if (breaksToo && next.isValid() && separator >= from && separator < to &&
+        SoftBreaks::isSoft(next.charFormat())) {
+      runs.push_back({separator, separator + 1, next.charFormat()});
+      SoftBreaks::makeHard(runs.back().format);
     }
   }
   if (runs.empty())
@@ -765,7 +990,42 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }
+  stepOverSoftBreaks(event);
+  const int before = textCursor().position();
+  const int revision = document()->revision();
   editByHand([&] { QPlainTextEdit::keyPressEvent(event); });
+  // A step left or right that crossed only a soft break, which the text does
+  // not have, goes on by one more.
+  const int after = textCursor().position();
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+      document()->revision() == revision && after != before &&
+      textPosition(after) == textPosition(before))
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// A key that deletes next to the caret, with nothing selected, deletes the
+// character on the far side of the soft breaks there, not just a soft break.
+void TextArea::stepOverSoftBreaks(const QKeyEvent* event) {
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection() || m_soft->count() == 0)
+    return;
+  const bool backward = (event->key() == Qt::Key_Backspace &&
+                         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) ||
+                        event->matches(QKeySequence::DeleteStartOfWord);
+  const bool forward =
+      event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord);
+  int position = cursor.position();
+  if (backward) {
+    while (position > 0 && m_soft->at(position - 1))
+      --position;
+  } else if (forward) {
+    while (m_soft->at(position))
+      ++position;
+  }
+  if (position == cursor.position())
+    return;
+  cursor.setPosition(position);
+  setTextCursor(cursor);
 }
 
 void TextArea::inputMethodEvent(QInputMethodEvent* event) {

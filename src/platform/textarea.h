@@ -3,9 +3,10 @@
 #include "format/codemarks.h"
 #include "format/progress.h"
 
-#include <QPlainTextEdit>
 #include <optional>
+#include <QPlainTextEdit>
 #include <QTextCursor>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -13,6 +14,7 @@ class QMenu;
 namespace qm {
 
 class DocumentBytes;
+class SoftBreaks;
 
 // A multi-line plain-text area with the operations the editor's commands rely
 // on. Positions and lengths count code page 932 bytes: a double-byte
@@ -26,6 +28,13 @@ class DocumentBytes;
 // takes a mark over from its neighbours; copies made inside the program (the
 // clipboard's cut, copy and paste, and the marked operations below) carry
 // theirs. A mark is read and put on only where it fits its character.
+//
+// A very long line is kept in several blocks of the document, joined by soft
+// breaks (platform/softbreaks.h), so that a key typed in it lays out a few
+// hundred characters and not the whole line. Nothing outside sees them:
+// every position and length here is one of the text, the caret steps and
+// deletes over them as if they were not there, and the text read out has
+// no line break for them.
 class TextArea : public QPlainTextEdit {
   Q_OBJECT
   // The text as text(), for code that knows the area only as a QObject (a
@@ -148,11 +157,25 @@ protected:
   void insertFromMimeData(const QMimeData* source) override;
 
 private:
+  // The one place where document positions and text positions meet: a text
+  // position where soft breaks stand is either the document position before
+  // them or the one after them.
+  enum class Side { Before, After };
+  int documentPosition(qsizetype position, Side side) const;
+  qsizetype textPosition(int position) const;
+  // The document positions of the text range [from, to), soft breaks at its
+  // ends left out.
+  std::pair<int, int> documentRange(qsizetype from, qsizetype to) const;
+  qsizetype characters() const;
+  QString documentText(int from, int to) const;
+  void splitLongBlocks(int from, int to);
+  void stepOverSoftBreaks(const QKeyEvent* event);
+
   void dropUndo();
   QTextDocument* emptyDocumentLikeThis();
-  void adopt(QTextDocument* document, DocumentBytes* bytes);
+  void adopt(QTextDocument* document, SoftBreaks* soft, DocumentBytes* bytes);
   void watchDocument();
-  void noteChange(int position, int removed, int added);
+  void noteChange();
   void reportChange();
   void report(qsizetype from, qsizetype removed, qsizetype added);
   void releaseReports();
@@ -161,10 +184,12 @@ private:
   void forgetCaretMark();
   CodeMarks marksIn(int from, QStringView text) const;
   void insertMarked(QTextCursor& cursor, const MarkedText& text);
-  static void putOnMarks(QTextDocument* document, int start, const MarkedText& text);
+  static void putOnMarks(QTextDocument* document, const SoftBreaks* soft, int start,
+                         const MarkedText& text);
   template <typename Change> void editByHand(Change change);
-  void unmark(int from, int to);
+  void unmark(int from, int to, bool breaksToo);
 
+  SoftBreaks* m_soft;
   DocumentBytes* m_bytes;
   QMenu* m_contextMenu = nullptr;
 

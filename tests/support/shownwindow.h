@@ -21,9 +21,6 @@ struct ShownWindow {
   // Loads `text` into Memo1 and selects [from, from + length) in characters.
   void setText(const QString& text, int from, int length) {
     window.Memo1->loadText(text);
-    QTextCursor cursor = window.Memo1->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    window.Memo1->setTextCursor(cursor);
+    window.Memo1->selectRange(from, from + length);
   }
 };
