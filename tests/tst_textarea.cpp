@@ -5,9 +5,9 @@
 #include "platform/textarea.h"
 #include "support/bytes.h"
 
+#include <functional>
 #include <QApplication>
 #include <QClipboard>
-#include <functional>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -62,6 +62,8 @@ private Q_SLOTS:
   void editedOnlyWhenTheTextChanges();
   void loadedGivesTheTextAsHeld_data();
   void loadedGivesTheTextAsHeld();
+  void longLineAsOneLine_data();
+  void longLineAsOneLine();
 };
 
 void TextAreaTest::byteLengths_data() {
@@ -476,6 +478,28 @@ void TextAreaTest::holdsComparesMarks() {
 
 namespace {
 
+// A line of `length` characters, marked raw bytes and two-code characters
+// among plain ones, the pattern shifting every 250 characters so that marks
+// fall on every side of the places where a long line is cut.
+qm::MarkedText longMarkedLine(int length) {
+  qm::MarkedText line;
+  for (int i = 0; i < length; ++i) {
+    switch ((i + i / 250) % 4) {
+    case 0:
+      line.marks.push_back({i, 0x80});
+      line.text += esc(0x80);
+      break;
+    case 1:
+      line.marks.push_back({i, 0xED40});
+      line.text += u'纊';
+      break;
+    default:
+      line.text += i % 3 ? u'a' : u'日';
+    }
+  }
+  return line;
+}
+
 // An input method's event: the text being composed, or the text it commits.
 void compose(qm::TextArea& area, const QString& preedit, const QString& commit = QString()) {
   QInputMethodEvent event(preedit, {});
@@ -530,7 +554,8 @@ void TextAreaTest::editedFollowsEveryChange() {
   area.loadText(start);
   Follower copy(area);
   QRandomGenerator random(12);
-  const QStringList pieces = {"a", "日本語", "\n", "x\ny", "\n\n", "漢字\n", "'''", u"纊"_s, esc(0x80)};
+  const QStringList pieces = {"a",      "日本語", "\n",    "x\ny",   "\n\n",
+                              "漢字\n", "'''",    u"纊"_s, esc(0x80)};
   const QList<Qt::Key> keys = {Qt::Key_A,      Qt::Key_Backspace, Qt::Key_Delete,
                                Qt::Key_Return, Qt::Key_Space,     Qt::Key_Left};
   for (int step = 0; step < 600; ++step) {
@@ -687,6 +712,61 @@ void TextAreaTest::loadedGivesTheTextAsHeld() {
   const auto given = loads.at(0).at(0).value<qm::MarkedText>();
   QCOMPARE(given.text, area.text());
   QCOMPARE(marksOf(given.marks), marksOf(area.markedText().marks));
+}
+
+// The text area's own functions, in text positions, on a line it keeps in
+// pieces, against the same operations on the string: ranges, selections,
+// byte counts and edits across the cuts, one undo taking the edits back.
+void TextAreaTest::longLineAsOneLine_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<QString>("replacement");
+
+  for (int at : {249, 250, 251, 500, 1000, 2750}) {
+    QTest::addRow("empty at %d", at) << at << at << QString();
+    QTest::addRow("one character at %d", at) << at << at + 1 << u"x"_s;
+    QTest::addRow("across %d", at) << at - 2 << at + 2 << u"xy\nz"_s;
+  }
+  QTest::addRow("a piece exactly") << 250 << 500 << QString();
+  QTest::addRow("made much longer") << 100 << 900 << QString(2500, u'y');
+}
+
+void TextAreaTest::longLineAsOneLine() {
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(QString, replacement);
+  const qm::MarkedText line = longMarkedLine(3000);
+  qm::TextArea area;
+  area.loadText(line);
+  QVERIFY(area.holds(line));
+  QCOMPARE(area.textLength(), bytesOf(line.text));
+
+  const auto same = [](const qm::MarkedText& a, const qm::MarkedText& b) {
+    return a.text == b.text && marksOf(a.marks) == marksOf(b.marks);
+  };
+  const qm::MarkedText range = slice(line, from, to);
+  QVERIFY(same(area.markedRange(from, to), range));
+  area.selectRange(from, to);
+  QCOMPARE(area.selectedRange().from, qsizetype(from));
+  QCOMPARE(area.selectedRange().to, qsizetype(to));
+  QVERIFY(same(area.markedSelection(), range));
+  QCOMPARE(area.selectionStart(), bytesOf(line.text.left(from)));
+  QCOMPARE(area.selectionLength(), bytesOf(range.text));
+  area.selectRange(to, from);
+  QVERIFY(same(area.markedSelection(), range));
+
+  // The range replaced, and a character on either side far from it.
+  area.applyEdits({{0, 1, u"<"_s}, {from, to, replacement}, {2999, 3000, u">"_s}});
+  qm::MarkedText expected{u"<"_s, {}};
+  expected.append(slice(line, 1, from));
+  expected.append(qm::MarkedText{replacement, {}});
+  expected.append(slice(line, to, 2999));
+  expected.append(qm::MarkedText{u">"_s, {}});
+  QVERIFY(same(area.markedText(), expected));
+  QCOMPARE(area.textLength(), bytesOf(expected.text));
+  QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(same(area.markedText(), line));
+  QCOMPARE(area.textLength(), bytesOf(line.text));
 }
 
 QTEST_MAIN(TextAreaTest)
