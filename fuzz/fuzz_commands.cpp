@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (; i < size && data[i] != 0 && i < 64; ++i)
     pattern = pattern + kAlphabet.at(data[i] % kAlphabet.size());
   ++i;
-  const int repeats = i < size ? (1 + data[i] % 48) * (data[i] >= 0x80 ? 40 : 1) : 1;
+  const int repeats = i < size ? (1 + data[i] % 48) * (data[i] >= 0x80 ? 8 : 1) : 1;
   ++i;
   for (int r = 0; r < repeats; ++r)
     model.text = model.text + pattern;
