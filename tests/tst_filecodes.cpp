@@ -6,6 +6,7 @@
 
 #include "format/cp932.h"
 #include "platform/textarea.h"
+#include "support/actions.h"
 #include "support/bytes.h"
 #include "support/dialogscript.h"
 #include "support/windowdriver.h"
@@ -26,15 +27,8 @@ using Qt::StringLiterals::operator""_s;
 
 namespace {
 
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using qmtest::fileContents;
+using qmtest::putFile;
 
 // "a≒b纊", then "ⅰⅠ", a raw byte, "c" and another raw byte; ≒, 纊, ⅰ and Ⅰ
 // are written with their other codes.
@@ -104,28 +98,9 @@ void TestFileCodes::cleanup() {
   m_dir.reset();
 }
 
-// Runs actions separated by ";". Each is a trigger, then the steps that
-// answer the dialogs it opens (see DialogScript). Triggers:
-//   a key sequence ("Ctrl+S", "Shift+Right"): pressed on the focused widget
-//   type:TEXT   TEXT (to the end of the action) typed into the focused widget
-//   clip:TEXT   another program puts TEXT on the clipboard
+// Runs actions on the window (see qmtest::runActions).
 void TestFileCodes::run(const QString& actions) {
-  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
-    const QString trimmed = action.trimmed();
-    if (QApplication::activeWindow() != m_window.get())
-      QVERIFY(qmtest::showActive(m_window.get()));
-    if (trimmed.startsWith(u"type:"_s)) {
-      qmtest::typeText(QApplication::focusWidget(), trimmed.mid(5));
-    } else if (trimmed.startsWith(u"clip:"_s)) {
-      QGuiApplication::clipboard()->setText(trimmed.mid(5));
-    } else {
-      QStringList words = trimmed.split(u' ', Qt::SkipEmptyParts);
-      const QKeyCombination key = QKeySequence::fromString(words.takeFirst())[0];
-      QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trimmed));
-      m_script->add(words.join(u' '));
-      qmtest::press(key.key(), key.keyboardModifiers());
-    }
-  }
+  qmtest::runActions(m_window.get(), *m_script, actions);
 }
 
 // The file doc.txt is opened, edited by keys and saved over itself.
@@ -252,7 +227,7 @@ void TestFileCodes::save() {
   QFETCH(QString, actions);
   QFETCH(QByteArray, saved);
   QFETCH(QString, error);
-  QVERIFY(put(path(u"doc.txt"_s), file));
+  QVERIFY(putFile(path(u"doc.txt"_s), file));
 
   run(u"Ctrl+O open:doc.txt; "_s + actions);
 
@@ -261,20 +236,20 @@ void TestFileCodes::save() {
   for (const DialogScript::Box& box : m_script->shownErrors())
     errors << box.text;
   QCOMPARE(errors.join(u" / "_s), QString(error).replace(u"%d"_s, m_dir->path()));
-  QCOMPARE(contents(path(u"doc.txt"_s)), saved);
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), saved);
 }
 
 void TestFileCodes::everyTwoCodeCharacterSavesBack() {
   const QByteArray file = everyOtherCode();
   QVERIFY2(file.size() > 700, qPrintable(QString::number(file.size())));
-  QVERIFY(put(path(u"doc.txt"_s), file));
+  QVERIFY(putFile(path(u"doc.txt"_s), file));
 
   run(u"Ctrl+O open:doc.txt; Ctrl+S"_s);
-  QCOMPARE(contents(path(u"doc.txt"_s)), file);
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), file);
   run(u"Ctrl+End; Return; type:x; Ctrl+Home; type:y; Ctrl+S"_s);
 
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
-  QCOMPARE(contents(path(u"doc.txt"_s)), "y" + file + "\r\nx");
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), "y" + file + "\r\nx");
 }
 
 void TestFileCodes::referencesQuestion_data() {
@@ -296,7 +271,7 @@ void TestFileCodes::referencesQuestion_data() {
 void TestFileCodes::referencesQuestion() {
   QFETCH(QString, typed);
   QFETCH(QString, question);
-  QVERIFY(put(path(u"doc.txt"_s), "a"));
+  QVERIFY(putFile(path(u"doc.txt"_s), "a"));
   QString text, focused, buttons;
   run(u"Ctrl+O open:doc.txt; Ctrl+End"_s);
   const QStringList lines = typed.split(u'\n');
@@ -322,7 +297,7 @@ void TestFileCodes::referencesQuestion() {
   QCOMPARE(text, question);
   QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)"_s);
   QCOMPARE(focused, u"いいえ(&N)"_s);
-  QCOMPARE(contents(path(u"doc.txt"_s)), QByteArray("a"));
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), QByteArray("a"));
   QCOMPARE(m_window->Memo1->text(), u"a"_s + typed);
 }
 

@@ -6,15 +6,13 @@
 
 #include "format/cp932.h"
 #include "platform/textarea.h"
+#include "support/actions.h"
 #include "support/dialogscript.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
 #include <memory>
 #include <QApplication>
-#include <QClipboard>
-#include <QFile>
-#include <QKeySequence>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,15 +20,8 @@ using Qt::StringLiterals::operator""_s;
 
 namespace {
 
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using qmtest::fileContents;
+using qmtest::putFile;
 
 // A line as the bytes of each of its characters: single-byte, double-byte,
 // and, around every 250th character, raw bytes that are no character and a
@@ -124,34 +115,14 @@ void TestLongLines::cleanup() {
 
 // Writes doc.txt and opens it through the Open dialog.
 void TestLongLines::open(const QByteArray& file) {
-  QVERIFY(put(path(u"doc.txt"_s), file));
+  QVERIFY(putFile(path(u"doc.txt"_s), file));
   run(u"Ctrl+O open:doc.txt"_s);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
 }
 
-// Runs actions separated by ";": a key sequence pressed on the focused
-// widget, followed by the steps that answer the dialogs it opens (see
-// DialogScript), "type:TEXT", typed into the focused widget, or "clip:TEXT",
-// put on the clipboard by another program.
+// Runs actions on the window (see qmtest::runActions).
 void TestLongLines::run(const QString& actions) {
-  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
-    const QString trimmed = action.trimmed();
-    if (QApplication::activeWindow() != m_window.get())
-      QVERIFY(qmtest::showActive(m_window.get()));
-    if (trimmed.startsWith(u"type:"_s)) {
-      qmtest::typeText(QApplication::focusWidget(), trimmed.mid(5));
-      continue;
-    }
-    if (trimmed.startsWith(u"clip:"_s)) {
-      QGuiApplication::clipboard()->setText(trimmed.mid(5));
-      continue;
-    }
-    QStringList words = trimmed.split(u' ', Qt::SkipEmptyParts);
-    const QKeyCombination key = QKeySequence::fromString(words.takeFirst())[0];
-    QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trimmed));
-    m_script->add(words.join(u' '));
-    qmtest::press(key.key(), key.keyboardModifiers());
-  }
+  qmtest::runActions(m_window.get(), *m_script, actions);
 }
 
 void TestLongLines::savedAsOpened_data() {
@@ -176,7 +147,7 @@ void TestLongLines::savedAsOpened() {
   open(file);
   run(u"Ctrl+S"_s);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
-  QCOMPARE(contents(path(u"doc.txt"_s)), file);
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), file);
   QCOMPARE(m_window->Memo1->textLength(), qint64(file.size()));
 }
 
@@ -251,7 +222,7 @@ void TestLongLines::editsAlongTheLine() {
   m_window->Memo1->selectRange(steps.anchor, steps.caret);
   run(steps.keys);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
-  QCOMPARE(contents(path(u"doc.txt"_s)), saved);
+  QCOMPARE(fileContents(path(u"doc.txt"_s)), saved);
 }
 
 // Keys that select from the caret: the bytes before the selection and in
