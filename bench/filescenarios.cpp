@@ -180,7 +180,7 @@ void runFileScenarios(const Context& context) {
   load(context, QStringLiteral("20 MB"), in.mb20, context.reps(7), 1.15);
   load(context, QStringLiteral("100 MB"), in.mb100, context.reps(5), 1.15);
   load(context, QStringLiteral("5 MB single line"), in.line5mb, context.reps(3), 0);
-  loadOneLine(context, QStringLiteral("50 MB"), in.line50mb, in.mb50, context.reps(3), 1.0);
+  loadOneLine(context, QStringLiteral("50 MB"), in.line50mb, in.mb50, context.reps(5), 1.0);
 
   save(context, QStringLiteral("1 MB"), in.mb1, context.reps(11), 0);
   save(context, QStringLiteral("20 MB"), in.mb20, context.reps(7), 1.15);

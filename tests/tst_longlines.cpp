@@ -24,16 +24,17 @@ using qmtest::fileContents;
 using qmtest::putFile;
 
 // A line as the bytes of each of its characters: single-byte, double-byte,
-// and, around every 250th character, raw bytes that are no character and a
+// and, around every 300th character (where the text area ends a piece of a
+// long line), raw bytes that are no character and a
 // character read from its other code, which must come back as they were.
 using Line = QList<QByteArray>;
 
 QByteArray characterAt(int i) {
   static const QByteArray plain[] = {"a", "\x82\xA0", "Z", "\x93\xFA", " "};
   static const QByteArray marked[] = {"\x80", "\xED\x40", "\xFD"};
-  const int phase = i % 250;
-  if (phase == 249 || phase == 0 || phase == 1)
-    return marked[(i / 250 + phase) % 3];
+  const int phase = i % 300;
+  if (phase == 299 || phase == 0 || phase == 1)
+    return marked[(i / 300 + phase) % 3];
   return plain[i % 5];
 }
 
@@ -133,11 +134,11 @@ void TestLongLines::savedAsOpened_data() {
   QTest::newRow("100,000 characters") << longLine(100000);
   QTest::newRow("100,000 characters between short lines")
       << "x\r\n" + longLine(100000) + "\r\ny\r\n";
-  QTest::newRow("lines of 999 to 1,002 characters and of 250 and 251")
+  QTest::newRow("lines of 999 to 1,002 characters and of 300 and 301")
       << longLine(999) + "\r\n" + longLine(1000) + "\r\n" + longLine(1001) + "\r\n" +
-             longLine(1002) + "\r\n" + longLine(250) + "\r\n" + longLine(251) + "\r\n";
+             longLine(1002) + "\r\n" + longLine(300) + "\r\n" + longLine(301) + "\r\n";
   QTest::newRow("long lines ending in CR LF at every offset from a join")
-      << longLine(1250) + "\r\n" + longLine(1249) + "\r\n" + longLine(1251) + "\r\n\r\n" +
+      << longLine(1500) + "\r\n" + longLine(1499) + "\r\n" + longLine(1501) + "\r\n\r\n" +
              longLine(1500);
   QTest::newRow("5,000,000 characters") << longLine(5000000) + "\r\n";
 }
@@ -162,7 +163,7 @@ void TestLongLines::editsAlongTheLine_data() {
   const QByteArray all = bytesOf(line);
   const auto upTo = [&](int i) { return bytesOf(line, 0, i); };
   const auto from = [&](int i) { return bytesOf(line, i); };
-  for (int at : {249, 250, 251, 500, 1000}) {
+  for (int at : {299, 300, 301, 600, 1200}) {
     const auto row = [&](const char* what, const QString& keys, const QByteArray& saved) {
       QTest::addRow("%s, at %d", what, at) << Steps{at, at, keys + u"; Ctrl+S"_s} << saved;
     };
@@ -198,21 +199,21 @@ void TestLongLines::editsAlongTheLine_data() {
   // two joins: a line break typed there is a real one.
   const auto emptied = [&](const char* what, const QString& keys, const QByteArray& saved) {
     QTest::addRow("piece emptied, then %s", what)
-        << Steps{250, 500, u"Delete; "_s + keys + u"; Ctrl+S"_s} << saved;
+        << Steps{300, 600, u"Delete; "_s + keys + u"; Ctrl+S"_s} << saved;
   };
-  emptied("Return", u"Return"_s, upTo(250) + "\r\n" + from(500));
-  emptied("typing and Return", u"type:x; Return; type:y"_s, upTo(250) + "x\r\ny" + from(500));
-  emptied("Return undone", u"Return; Ctrl+Z"_s, upTo(250) + from(500));
-  emptied("Backspace", u"Backspace"_s, upTo(249) + from(500));
-  emptied("Delete", u"Delete"_s, upTo(250) + from(501));
+  emptied("Return", u"Return"_s, upTo(300) + "\r\n" + from(600));
+  emptied("typing and Return", u"type:x; Return; type:y"_s, upTo(300) + "x\r\ny" + from(600));
+  emptied("Return undone", u"Return; Ctrl+Z"_s, upTo(300) + from(600));
+  emptied("Backspace", u"Backspace"_s, upTo(299) + from(600));
+  emptied("Delete", u"Delete"_s, upTo(300) + from(601));
   emptied("undone", u"Ctrl+Z"_s, all);
   // A long line pasted into a short one is as long as one opened.
   emptied("a long line pasted",
           u"clip:"_s + QString(5000, u'q') + u"; Ctrl+V; Left; Left; Backspace; Ctrl+Z; Ctrl+Z"_s,
-          upTo(250) + from(500));
+          upTo(300) + from(600));
   emptied("a long line pasted, typed into",
           u"clip:"_s + QString(5000, u'q') + u"; Ctrl+V; Left; Left; Backspace; type:x"_s,
-          upTo(250) + QByteArray(4997, 'q') + "xqq" + from(500));
+          upTo(300) + QByteArray(4997, 'q') + "xqq" + from(600));
 }
 
 void TestLongLines::editsAlongTheLine() {
@@ -234,7 +235,7 @@ void TestLongLines::selectionBytes_data() {
 
   const Line line = lineOf(3000);
   const auto bytes = [&](int from, int to) { return qint64(bytesOf(line, from, to).size()); };
-  for (int at : {250, 251, 500}) {
+  for (int at : {300, 301, 600}) {
     QTest::addRow("three either side, at %d", at)
         << Steps{at - 3, at - 3,
                  u"Shift+Right; Shift+Right; Shift+Right; Shift+Right; Shift+Right; "

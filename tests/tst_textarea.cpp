@@ -479,12 +479,13 @@ void TextAreaTest::holdsComparesMarks() {
 namespace {
 
 // A line of `length` characters, marked raw bytes and two-code characters
-// among plain ones, the pattern shifting every 250 characters so that marks
-// fall on every side of the places where a long line is cut.
+// among plain ones, the pattern shifting every 300 characters (where the
+// text area ends a piece of a long line) so that marks fall on every side
+// of the cuts.
 qm::MarkedText longMarkedLine(int length) {
   qm::MarkedText line;
   for (int i = 0; i < length; ++i) {
-    switch ((i + i / 250) % 4) {
+    switch ((i + i / 300) % 4) {
     case 0:
       line.marks.push_back({i, 0x80});
       line.text += esc(0x80);
@@ -722,12 +723,12 @@ void TextAreaTest::longLineAsOneLine_data() {
   QTest::addColumn<int>("to");
   QTest::addColumn<QString>("replacement");
 
-  for (int at : {249, 250, 251, 500, 1000, 2750}) {
+  for (int at : {299, 300, 301, 600, 1200, 2700}) {
     QTest::addRow("empty at %d", at) << at << at << QString();
     QTest::addRow("one character at %d", at) << at << at + 1 << u"x"_s;
     QTest::addRow("across %d", at) << at - 2 << at + 2 << u"xy\nz"_s;
   }
-  QTest::addRow("a piece exactly") << 250 << 500 << QString();
+  QTest::addRow("a piece exactly") << 300 << 600 << QString();
   QTest::addRow("made much longer") << 100 << 900 << QString(2500, u'y');
 }
 

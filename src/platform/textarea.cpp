@@ -67,12 +67,16 @@ QString fromDocumentText(QString text) {
 // thousand it can cost tens of milliseconds.
 constexpr qsizetype kBlockChars = 250;
 
-// A line longer than this goes into blocks of about kBlockChars characters
-// joined by soft breaks: in one block, every key typed in a line of 100,000
+// A line longer than this goes into blocks of kPieceChars characters joined
+// by soft breaks: in one block, every key typed in a line of 100,000
 // characters would lay out all of it (a quarter of a second and more), and a
 // line of millions would take the layout gigabytes. Lines of an ordinary
 // paragraph stay whole.
 constexpr qsizetype kLongLine = 1000;
+// About what a block of joined lines comes to (kBlockChars and the rest of
+// the line that reaches it), so that a file without line breaks makes no
+// more blocks than one of the same size with them.
+constexpr qsizetype kPieceChars = 300;
 
 bool breaksBlock(char16_t c) {
   return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
@@ -93,10 +97,10 @@ bool splitsWell(QStringView text, qsizetype at) {
          category != QChar::Mark_Enclosing;
 }
 
-// Where the soft breaks go in a block of `length` characters, `text`: every
-// kBlockChars characters or a little after, counted from `first` on.
+// Where the soft breaks go in `text`: every kPieceChars characters or a
+// little after, counted from `first` on.
 template <typename Cut> void cutsIn(QStringView text, qsizetype first, Cut cut) {
-  for (qsizetype at = first; at < text.size(); at += kBlockChars) {
+  for (qsizetype at = first; at < text.size(); at += kPieceChars) {
     while (at < text.size() && !splitsWell(text, at))
       ++at;
     if (at >= text.size())
@@ -109,7 +113,8 @@ template <typename Cut> void cutsIn(QStringView text, qsizetype first, Cut cut) 
 // counts the code page bytes of every block on the way.
 class LoadedBlocks {
 public:
-  // Text for the document, and whether a soft break follows it.
+  // Text for the document, and whether a soft break follows it; the text
+  // lasts until the next convert().
   struct Part {
     QString text;
     bool softBreak = false;
@@ -185,7 +190,7 @@ private:
     // A cut that would fall at the end of this piece waits for the next one,
     // which may start with a mark that must stay with the character before.
     qsizetype done = 0;
-    cutsIn(text, qMax<qsizetype>(0, kBlockChars - m_chars), [&](qsizetype at) {
+    cutsIn(text, qMax<qsizetype>(0, kPieceChars - m_chars), [&](qsizetype at) {
       append(text.mid(done, at - done));
       done = at;
       softBreak();
@@ -220,7 +225,9 @@ private:
       m_out.truncate(done);
       m_parts.push_back({std::move(m_out), false});
     } else {
-      m_parts.push_back({m_out.mid(m_partStart, done - m_partStart), softBreak});
+      // The parts go into the document before the next piece is converted.
+      m_parts.push_back(
+          {QString::fromRawData(m_out.constData() + m_partStart, done - m_partStart), softBreak});
     }
     m_partStart = done;
   }
@@ -728,7 +735,7 @@ void TextArea::splitLongBlocks(int from, int to) {
       continue;
     const QString text = block.text();
     const int start = block.position();
-    cutsIn(text, kBlockChars, [&](qsizetype at) { cuts.push_back(start + int(at)); });
+    cutsIn(text, kPieceChars, [&](qsizetype at) { cuts.push_back(start + int(at)); });
   }
   if (cuts.empty())
     return;
