@@ -56,6 +56,7 @@ private Q_SLOTS:
   void clipboardCarriesMarksOnlyFromThisProgram();
   void replacementsTakeOnlyTheirOwnMarks();
   void holdsComparesMarks();
+  void editedFollowsEveryChange_data();
   void editedFollowsEveryChange();
   void editedComesWhenTypedTextHasNoMark();
   void editedOnlyWhenTheTextChanges_data();
@@ -546,10 +547,20 @@ Q_DECLARE_METATYPE(Action)
 // Keys, commands, undo and redo, an input method, clearing, loading anew,
 // next to marked characters: a copy kept from the reported changes alone
 // stays equal to the text and its marks.
+void TextAreaTest::editedFollowsEveryChange_data() {
+  QTest::addColumn<bool>("longLine");
+  QTest::newRow("short lines") << false;
+  // The pieces the area keeps a long line in are no change of the text.
+  QTest::newRow("a long line") << true;
+}
+
 void TextAreaTest::editedFollowsEveryChange() {
+  QFETCH(bool, longLine);
   qm::TextArea area;
   area.show();
   qm::MarkedText start;
+  if (longLine)
+    start.append(longMarkedLine(3000));
   for (int line = 0; line < 30; ++line)
     start.append(marked());
   area.loadText(start);
@@ -563,7 +574,7 @@ void TextAreaTest::editedFollowsEveryChange() {
     const int size = int(area.text().size());
     const int a = random.bounded(size + 1);
     const int b = random.bounded(size + 1);
-    select(area, qMin(a, b), random.bounded(3) == 0 ? qMax(a, b) : qMin(a, b));
+    area.selectRange(qMin(a, b), random.bounded(3) == 0 ? qMax(a, b) : qMin(a, b));
     switch (random.bounded(9)) {
     case 0:
     case 1:
