@@ -241,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w->Memo2->loadText(QString());
   w->Memo3->loadText(QString());
 
+  bool typedSinceReplacement = false;
   for (; i < size; ++i) {
     const uint8_t op = data[i];
     if (op < 0x40 && i + 2 < size) {
@@ -252,10 +253,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       w->Memo1->selectRange(model.start, model.end);
     } else if (op >= 0xF0) {
       const Key& key = allKeys[op % allKeys.size()];
+      const QString before = model.text.text;
       QTest::keyClick(w->Memo1, key.key, key.modifiers);
       key.apply(model);
+      typedSinceReplacement = typedSinceReplacement || model.text.text != before;
     } else {
       const Command& command = all[op % all.size()];
+      const bool undo =
+          command.item == &TQuillmark::mnuUndo || command.item == &TQuillmark::conUndo;
+      // Keys can be undone, which the model does not follow: no undo after
+      // them until a command has dropped what could be undone.
+      if (undo && typedSinceReplacement)
+        continue;
+      if (!undo && command.item != &TQuillmark::mnuSelectAll &&
+          command.item != &TQuillmark::mnuExShow2 && command.item != &TQuillmark::mnuExShow3)
+        typedSinceReplacement = false;
       (w->*command.item)->trigger();
       command.apply(model);
     }
