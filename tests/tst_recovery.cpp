@@ -337,7 +337,8 @@ void TestRecovery::unreadableJournalsAreSetAside() {
   script.add(kind == u"gone"_s ? u"ask:Y error"_s : u"error"_s);
   Instance instance(folder(), script);
   QCOMPARE(script.shownErrors().size(), 1);
-  QCOMPARE(script.shownErrors().at(0).text, message.arg(aside, m_dir->path()));
+  QCOMPARE(script.shownErrors().at(0).text,
+           QString(message).replace(u"%2"_s, m_dir->path()).arg(aside));
   QCOMPARE(contents(aside), journal);
   QCOMPARE(journals(), QStringList());
   QCOMPARE(instance.window.Memo1->text(), QString());

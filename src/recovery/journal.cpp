@@ -160,8 +160,12 @@ void Journal::watchFileBase(const FileBase& file) {
   if (!m_watcher.files().isEmpty())
     m_watcher.removePaths(m_watcher.files());
   m_fileBase = file;
-  if (!file.path.isEmpty())
-    m_watcher.addPath(file.path);
+  if (file.path.isEmpty())
+    return;
+  m_watcher.addPath(file.path);
+  // The file may have changed between the look the base was made from and
+  // the watch, which tells only of changes from now on.
+  fileBaseChanged(file.path);
 }
 
 // The file the journal's base names changed, or maybe only its watch: a
