@@ -35,6 +35,9 @@ choose_file() {
 end_app() {
   stop_process "$app_pid"
   app_pid=""
+  # Killed, the program leaves its recovery journal, which the next start
+  # would offer back; each part starts afresh.
+  rm -rf "$XDG_DATA_HOME"
 }
 
 cd "$work"
