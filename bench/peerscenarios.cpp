@@ -378,12 +378,12 @@ public:
       require(editor->waitForFocus(600000) && editor->waitForCaption(path),
               "a program opening a file");
     }
-    // A peer that does not keep up within minutes is left out of the row.
+    // A peer that does not keep up within a minute is left out of the row.
     auto echoed = [&] {
-      if (editor->echo(program.viaDialog ? 600000 : 180000))
+      if (editor->echo(program.viaDialog ? 600000 : 60000))
         return true;
       require(!program.viaDialog, "Quillmark echoing keys");
-      std::fprintf(stderr, "  %s did not echo keys typed in %s within 3 minutes\n",
+      std::fprintf(stderr, "  %s did not echo keys typed in %s within a minute\n",
                    qPrintable(program.name), qPrintable(QFileInfo(path).fileName()));
       return false;
     };
