@@ -51,7 +51,6 @@ window_named() { # name: the program's visible window of that name
   return 1
 }
 focus_is_named() { [ "$(xdotool getwindowname "$(focused_window)" 2>/dev/null)" = "$1" ]; }
-caption_is() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$1" ]; }
 # Whether FILE holds TEXT (a printf format, "\r\n" for a line break) in
 # code page 932.
 has_bytes() { # file text

@@ -68,6 +68,8 @@ poll_for() { # seconds condition...
 
 focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_title() { xdotool getwindowname "$(focused_window)" 2>/dev/null || true; }
+# Whether the main window's caption is CAPTION.
+caption_is() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$1" ]; }
 focused_title_is() { [ "$(focused_title)" = "$1" ]; }
 focus_is() { [ "$(focused_window)" = "$1" ]; }
 focus_is_not() {

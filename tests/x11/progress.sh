@@ -34,8 +34,6 @@ open_big_file() {
   wait_for_dialog "$progress"
 }
 
-caption_is_path() { [ "$(xdotool getwindowname "$main")" = "$work/big.txt" ]; }
-
 start_window_manager
 start_app
 initial=$(xdotool getwindowname "$main")
@@ -52,7 +50,7 @@ xdotool key ctrl+a ctrl+c
 poll clipboard_is 'keepX' || fail "the text after cancelling: \"$(clipboard_text | head -c 80)\""
 
 open_big_file
-poll caption_is_path || fail "the file did not open: $(xdotool getwindowname "$main")"
+poll caption_is "$work/big.txt" || fail "the file did not open: $(xdotool getwindowname "$main")"
 wait_for_main
 type_text 'Z'
 xdotool key ctrl+Home shift+End ctrl+c

@@ -66,8 +66,6 @@ answer_question() { # key
   wait_for_main
 }
 
-caption_is() { [ "$(xdotool getwindowname "$main")" = "$1" ]; }
-
 # Open by Ctrl+O, typing PATH into the dialog's file-name box.
 open_file() {
   xdotool key ctrl+o
