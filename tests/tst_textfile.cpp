@@ -1,3 +1,4 @@
+#include "format/filedecoder.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "support/filesizelimit.h"
@@ -28,6 +29,15 @@ QByteArray contents(const QString& path) {
   if (!file.open(QIODevice::ReadOnly))
     return "<cannot read>";
   return file.readAll();
+}
+
+// "Shift-JIS", or "UTF-8" with " BOM" for a byte-order mark and " LF" or
+// " CRLF" for its line ends.
+QString describe(const textfile::FileFormat& format) {
+  if (format.encoding == textfile::Encoding::ShiftJis)
+    return format == textfile::FileFormat::shiftJis() ? u"Shift-JIS"_s : u"Shift-JIS?"_s;
+  return u"UTF-8"_s + (format.byteOrderMark ? u" BOM"_s : QString()) +
+         (format.lineEnds == textfile::LineEnds::Lf ? u" LF"_s : u" CRLF"_s);
 }
 
 bool put(const QString& path, const QByteArray& bytes) {
@@ -135,6 +145,8 @@ private Q_SLOTS:
 
   void loadedFileSavesBack_data();
   void loadedFileSavesBack();
+  void encodingFound_data();
+  void encodingFound();
   void readRefuses_data();
   void readRefuses();
   void readTakesOnlyRegularFiles_data();
@@ -210,6 +222,101 @@ void TestTextFile::loadedFileSavesBack() {
 
   QCOMPARE(contents(path), saved);
   QCOMPARE(listing(dir.path()), QStringList{u"doc.txt"_s});
+}
+
+// What Open makes of a file's bytes (its text, and how Save is to write it)
+// and what Save writes back. Files longer than a piece of reading cross its
+// boundary where it matters: a character cut by it, or the first byte that
+// shows the file is not UTF-8 coming after it.
+void TestTextFile::encodingFound_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("saved");
+
+  const QByteArray nihon = u"日本"_s.toUtf8();
+  const QByteArray go = u"語"_s.toUtf8();
+  const QByteArray bom("\xEF\xBB\xBF");
+  QTest::newRow("UTF-8 with LF") << nihon + "\n" + go + "\n"
+                                 << u"UTF-8 LF"_s << u"日本\n語\n"_s << nihon + "\n" + go + "\n";
+  QTest::newRow("UTF-8 with CR LF")
+      << nihon + "\r\n" + go << u"UTF-8 CRLF"_s << u"日本\n語"_s << nihon + "\r\n" + go;
+  QTest::newRow("UTF-8 with a byte-order mark")
+      << bom + nihon + "\r\n"
+      << u"UTF-8 BOM CRLF"_s << u"日本\n"_s << bom + nihon + "\r\n";
+  QTest::newRow("byte-order mark and ASCII") << bom + "ab\n"
+                                             << u"UTF-8 BOM LF"_s << u"ab\n"_s << bom + "ab\n";
+  QTest::newRow("byte-order mark alone") << bom << u"UTF-8 BOM LF"_s << QString() << bom;
+  QTest::newRow("a second byte-order mark is a character")
+      << bom + bom << u"UTF-8 BOM LF"_s << u"\uFEFF"_s << bom + bom;
+  QTest::newRow("mixed line ends become CR LF")
+      << nihon + "\n" + go + "\r\n"
+      << u"UTF-8 CRLF"_s << u"日本\n語\n"_s << nihon + "\r\n" + go + "\r\n";
+  QTest::newRow("a lone CR makes CR LF")
+      << nihon + "\r" + go << u"UTF-8 CRLF"_s << u"日本\n語"_s << nihon + "\r\n" + go;
+  QTest::newRow("no line break: LF") << nihon << u"UTF-8 LF"_s << u"日本"_s << nihon;
+  const QByteArray rare("\xF0\xA0\xAE\xB7\xC2\x85\xEF\xBF\xBF\x7F\x01");
+  QTest::newRow("beyond the BMP, C1, U+FFFF, DEL, C0")
+      << rare << u"UTF-8 LF"_s << u"\U00020BB7\u0085\uFFFF\u007F\u0001"_s << rare;
+
+  // Not UTF-8 text: read as Shift-JIS, as ever.
+  const auto shiftJis = [](const char* name, const QByteArray& file) {
+    QTest::newRow(name) << file << u"Shift-JIS"_s
+                        << textfile::toText(textfile::normalize(file)).text
+                        << textfile::normalize(file);
+  };
+  shiftJis("UTF-8 cut inside its last character", nihon + "\r\n" + go.left(2));
+  shiftJis("a single invalid byte", nihon + "\xFF" + go + "\r\n");
+  shiftJis("a zero byte", nihon + QByteArray("\0", 1) + go);
+  shiftJis("overlong form", "\xC0\xAF\r\n");
+  shiftJis("encoded surrogates", "\xED\xA0\x80\xED\xB0\x80");
+  shiftJis("past U+10FFFF", "\xF4\x90\x80\x80");
+  QByteArray ascii;
+  for (char b = 1; b > 0; ++b)
+    ascii.append(b);
+  shiftJis("every ASCII byte", ascii);
+  const QByteArray japanese("\x95\x5C\x8E\xA6\r\n\x83\x5C\x83\x74\x83\x67\n");
+  shiftJis("Shift-JIS Japanese", japanese);
+  shiftJis("Shift-JIS two-code characters", "\x87\x90\xED\x40\xEE\xEF\xFA\x4A\r\n\x81\xE0\xFA\x5C");
+  shiftJis("Shift-JIS bytes that are no character", "\x85\x40 \xFD\xA0\r\n");
+
+  // Longer than a piece of reading (64 KiB).
+  const QByteArray longUtf8 = u"日本語の文章。"_s.toUtf8().repeated(5000) + "\n";
+  QTest::newRow("long UTF-8, characters cut by the pieces")
+      << longUtf8 << u"UTF-8 LF"_s << u"日本語の文章。"_s.repeated(5000) + u"\n"_s << longUtf8;
+  shiftJis("long UTF-8, then Shift-JIS", longUtf8 + japanese);
+  const QByteArray longAscii = QByteArray("ascii text\r\n").repeated(8000);
+  shiftJis("long ASCII, then Shift-JIS", longAscii + japanese);
+  QTest::newRow("long ASCII, then UTF-8")
+      << longAscii + nihon << u"UTF-8 CRLF"_s << u"ascii text\n"_s.repeated(8000) + u"日本"_s
+      << longAscii + nihon;
+}
+
+void TestTextFile::encodingFound() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, format);
+  QFETCH(QString, text);
+  QFETCH(QByteArray, saved);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(u"doc.txt"_s);
+  QVERIFY(put(path, file));
+
+  const textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
+  QVERIFY(read.ok());
+  QCOMPARE(describe(read.format), format);
+  QCOMPARE(read.text.text, text);
+  // Read at once, the bytes give the same.
+  const textfile::LoadedText whole = textfile::decodeFile(file);
+  QCOMPARE(describe(whole.format), format);
+  QCOMPARE(whole.text.text, text);
+  QVERIFY(whole.text.marks == read.text.marks);
+
+  const cp932::EncodeResult encoded =
+      textfile::fromText(read.text, read.format, textfile::Unencodable::Refuse);
+  QVERIFY(encoded.ok());
+  QVERIFY(textfile::writeFile(path, encoded.bytes).ok());
+  QCOMPARE(contents(path), saved);
 }
 
 void TestTextFile::readRefuses_data() {

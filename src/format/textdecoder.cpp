@@ -15,6 +15,10 @@ Decoder::Decoder(qint64 expectedBytes) {
     m_text.resize(qsizetype(expectedBytes) + 1);
 }
 
+Decoder::Decoder(QString text, qsizetype used) : m_text(std::move(text)), m_used(used) {
+  Q_ASSERT(used >= 0 && used <= m_text.size());
+}
+
 void Decoder::makeRoom(qsizetype units) {
   if (m_text.size() - m_used < units)
     m_text.resize(std::max(2 * m_text.size(), m_used + units));

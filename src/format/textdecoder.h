@@ -18,6 +18,10 @@ public:
   // `expectedBytes`: how many bytes will come, for one allocation that fits
   // the text (it never has more units than its file has bytes).
   explicit Decoder(qint64 expectedBytes = 0);
+  // Goes on from a text already decoded: the first `used` units of `text`,
+  // which hold no marks and no line break waiting for its next byte (the
+  // text of ASCII bytes read as UTF-8). The rest of `text` is room.
+  Decoder(QString text, qsizetype used);
 
   void feed(QByteArrayView bytes);
   // The text of everything fed; a lead byte or CR waiting for the next byte

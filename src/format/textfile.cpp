@@ -1,6 +1,6 @@
 #include "format/textfile.h"
 
-#include "format/textdecoder.h"
+#include "format/filedecoder.h"
 
 #include <fcntl.h>
 #include <QFile>
@@ -51,29 +51,44 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
   // The bytes go to the text a piece at a time: holding the whole file as
   // well would add its size again to the peak of loading it. A file still
   // growing is read on to its end, but never past the limit.
-  Decoder decoder(size);
+  FileDecoder decoder(size);
   QByteArray piece(kPieceSize, Qt::Uninitialized);
   qint64 total = 0;
+  qint64 again = -1;
   for (;;) {
+    // A file found not to be UTF-8 is read again from where that began to
+    // matter: most of the time a few bytes, already in memory.
+    if (again >= 0 && !file.seek(again)) {
+      result.error = ReadResult::Error::CannotOpen;
+      return result;
+    }
     const qint64 n = file.read(piece.data(), piece.size());
     if (n < 0) {
       result.error = ReadResult::Error::CannotOpen;
       return result;
     }
-    if (n == 0)
-      break;
+    if (n == 0) {
+      again = decoder.end();
+      if (again < 0)
+        break;
+      continue;
+    }
+    if (again >= 0)
+      total = again;
     total += n;
     if (total > sizeLimit) {
       result.error = ReadResult::Error::TooLarge;
       return result;
     }
-    decoder.feed(QByteArrayView(piece.constData(), n));
+    again = decoder.feed(QByteArrayView(piece.constData(), n));
     if (progress && !progress(total, qMax(size, total))) {
       result.error = ReadResult::Error::Cancelled;
       return result;
     }
   }
-  result.text = decoder.finish();
+  LoadedText loaded = decoder.finish();
+  result.text = std::move(loaded.text);
+  result.format = loaded.format;
   return result;
 }
 

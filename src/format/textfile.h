@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/codemarks.h"
+#include "format/fileformat.h"
 #include "format/filestamp.h"
 #include "format/progress.h"
 
@@ -22,12 +23,15 @@ struct ReadResult {
   // The file's text with its line breaks normalised, as "\n", and the marks
   // of its raw bytes and other-code characters.
   MarkedText text;
+  // How the file is encoded, and so how Save writes the text back.
+  FileFormat format;
   // The file read, as it was when it was opened.
   FileStamp stamp;
   bool ok() const { return error == Error::None; }
 };
 
-// Reads the whole file at `path`. Only a regular file is read: a named pipe,
+// Reads the whole file at `path`, as UTF-8 or Shift-JIS (FileDecoder
+// decides). Only a regular file is read: a named pipe,
 // a socket or a device is refused without waiting on it. A file of more than
 // `sizeLimit` bytes is refused before its contents are read. `progress`
 // hears of the bytes read after every piece; when it says stop, the read

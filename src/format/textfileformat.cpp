@@ -2,6 +2,7 @@
 
 #include "format/cp932convert.h"
 #include "format/textdecoder.h"
+#include "format/utf8encoder.h"
 
 #include <cstring>
 
@@ -54,6 +55,13 @@ cp932::EncodeResult fromText(QStringView text, const CodeMarks& marks, Unencodab
 
 cp932::EncodeResult fromText(const MarkedText& text, Unencodable unencodable) {
   return fromText(text.text, text.marks, unencodable);
+}
+
+cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
+                             Unencodable unencodable) {
+  if (format.encoding == Encoding::Utf8)
+    return encodeUtf8(text.text, text.marks, format);
+  return fromText(text, unencodable);
 }
 
 } // namespace qm::textfile

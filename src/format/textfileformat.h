@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/cp932.h"
+#include "format/fileformat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,5 +37,10 @@ enum class Unencodable { Refuse, Reference };
 cp932::EncodeResult fromText(QStringView text, const CodeMarks& marks = {},
                              Unencodable unencodable = Unencodable::Refuse);
 cp932::EncodeResult fromText(const MarkedText& text, Unencodable unencodable = Unencodable::Refuse);
+
+// The bytes Save writes for `text` in `format`: fromText() for Shift-JIS,
+// encodeUtf8() for UTF-8 (which has no use for references).
+cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
+                             Unencodable unencodable);
 
 } // namespace qm::textfile
