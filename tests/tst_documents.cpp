@@ -1,3 +1,4 @@
+#include "format/textfileformat.h"
 #include "platform/textarea.h"
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
@@ -119,6 +120,11 @@ private Q_SLOTS:
   void reload_data();
   void reload();
   void fileDialogs();
+  void encodings_data();
+  void encodings();
+  void encodingChoices_data();
+  void encodingChoices();
+  void saveTypesShowEncoding();
   void longOpen_data();
   void longOpen();
   void longSave();
@@ -660,6 +666,144 @@ void TestDocuments::fileDialogs() {
   QCOMPARE(seen[3].filter, saveTypes.last());
   QCOMPARE(seen[3].chosen, e);
   QCOMPARE(window.windowTitle(), d);
+}
+
+// Files of each encoding opened, then saved: unedited, after typing at the
+// start, and under another name. Each save is the file's own bytes where
+// the text was not edited, in the file's own encoding.
+void TestDocuments::encodings_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("saved");  // unedited, by Save and by Save As
+  QTest::addColumn<QByteArray>("edited"); // after typing x at the start
+
+  const QByteArray nihon = u"日本"_s.toUtf8();
+  const QByteArray bom("\xEF\xBB\xBF");
+  QTest::newRow("UTF-8 with LF") << nihon + "\n\n"
+                                 << u"日本\n\n"_s << nihon + "\n\n"
+                                 << "x" + nihon + "\n\n";
+  QTest::newRow("UTF-8 with CR LF") << nihon + "\r\na" << u"日本\na"_s << nihon + "\r\na"
+                                    << "x" + nihon + "\r\na";
+  QTest::newRow("UTF-8 with a byte-order mark") << bom + nihon + "\n"
+                                                << u"日本\n"_s << bom + nihon + "\n"
+                                                << bom + "x" + nihon + "\n";
+  QTest::newRow("UTF-8 with mixed line ends") << nihon + "\n\r\n"
+                                              << u"日本\n\n"_s << nihon + "\r\n\r\n"
+                                              << "x" + nihon + "\r\n\r\n";
+  // 日本 in Shift-JIS: text that is not UTF-8 reads as it always did.
+  const QByteArray cut = nihon + "\r\n" + nihon.left(4);
+  QTest::newRow("UTF-8 cut inside its last character")
+      << cut << qm::textfile::toText(qm::textfile::normalize(cut)).text << cut << "x" + cut;
+  QTest::newRow("ASCII only: Shift-JIS")
+      << QByteArray("a\nb") << u"a\nb"_s << QByteArray("a\r\nb") << QByteArray("xa\r\nb");
+  QTest::newRow("Shift-JIS") << kB << u"日本\n"_s << QByteArray("\x93\xFA\x96\x7B\r\n")
+                             << QByteArray("x\x93\xFA\x96\x7B\r\n");
+}
+
+void TestDocuments::encodings() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, text);
+  QFETCH(QByteArray, saved);
+  QFETCH(QByteArray, edited);
+  const struct {
+    QString actions;
+    QString written;
+    QByteArray bytes;
+  } saves[] = {{u"Ctrl+S"_s, u"u.txt"_s, saved},
+               {u"type:x; Ctrl+S"_s, u"u.txt"_s, edited},
+               {u"Shift+Ctrl+S save:c.txt"_s, u"c.txt"_s, saved}};
+  for (const auto& save : saves) {
+    QVERIFY(put(path(u"u.txt"_s), file));
+    QFile::remove(path(u"c.txt"_s));
+    TQuillmark window;
+    QVERIFY(qmtest::showActive(&window));
+    DialogScript script(m_dir->path());
+    run(window, script, u"Ctrl+O open:u.txt"_s);
+    QCOMPARE(window.Memo1->text(), text);
+    run(window, script, save.actions);
+    QCOMPARE(script.problems().join(u" / "_s), QString());
+    QCOMPARE(script.shownErrors().size(), 0);
+    QCOMPARE(script.shownQuestions(), QStringList());
+    QFile written(path(save.written));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), save.bytes);
+  }
+}
+
+// The save dialog's file types for a UTF-8 document: the text written as
+// Shift-JIS, under another name or its own, what Shift-JIS lacks going
+// through the reference question; and what UTF-8 cannot write.
+void TestDocuments::encodingChoices_data() {
+  addFlowColumns();
+  const QByteArray utf8 = u"日本\n"_s.toUtf8();
+
+  QTest::newRow("as Shift-JIS under another name")
+      << u"Ctrl+O open:u.txt; Shift+Ctrl+S save:c.txt@シフトJIS"_s << u"u.txt"_s << u"日本\n"_s
+      << false << false
+      << filesWith({file(u"u.txt"_s, utf8), file(u"c.txt"_s, "\x93\xFA\x96\x7B\r\n")})
+      << QStringList();
+  QTest::newRow("as Shift-JIS onto itself: Save goes on in Shift-JIS")
+      << u"Ctrl+O open:u.txt; Shift+Ctrl+S save:u.txt@シフトJIS; type:x; Ctrl+S"_s << u"u.txt"_s
+      << u"x日本\n"_s << true << false << filesWith({file(u"u.txt"_s, "x\x93\xFA\x96\x7B\r\n")})
+      << QStringList();
+  QTest::newRow("as Shift-JIS, with the reference question")
+      << u"Ctrl+O open:u.txt; type:한; Shift+Ctrl+S save:c.txt@シフトJIS ask:Y"_s << u"u.txt"_s
+      << u"한日本\n"_s << true << false
+      << filesWith({file(u"u.txt"_s, utf8), file(u"c.txt"_s, "&#54620;\x93\xFA\x96\x7B\r\n")})
+      << QStringList();
+  QTest::newRow("UTF-8 writes what Shift-JIS lacks without asking")
+      << u"Ctrl+O open:u.txt; type:한; Ctrl+S"_s << u"u.txt"_s << u"한日本\n"_s << true << false
+      << filesWith({file(u"u.txt"_s, u"한日本\n"_s.toUtf8())}) << QStringList();
+  QTest::newRow("UTF-8 cannot write a lone surrogate")
+      << u"Ctrl+O open:u.txt; type:"_s + QChar(0xD800) + u"; Shift+Ctrl+S save:c.txt error"_s
+      << u"u.txt"_s << QChar(0xD800) + u"日本\n"_s << true << false
+      << filesWith({file(u"u.txt"_s, utf8)})
+      << QStringList{
+             u"ファイル %d/c.txt に保存できません: 1 行目の文字「」(U+D800) はUTF-8で表せません."_s};
+}
+
+void TestDocuments::encodingChoices() {
+  QVERIFY(put(path(u"u.txt"_s), u"日本\n"_s.toUtf8()));
+  checkFlow();
+}
+
+// The save dialog says how a document will be written: the plain types for
+// Shift-JIS, the types marked UTF-8 for a UTF-8 document, its own encoding
+// selected even after a save converted it.
+void TestDocuments::saveTypesShowEncoding() {
+  QVERIFY(put(path(u"u.txt"_s), u"日本\n"_s.toUtf8()));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  QList<QStringList> seen;
+  const auto look = [&seen](QWidget* dialog) {
+    auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+    if (!fileDialog)
+      return u"not a file dialog"_s;
+    seen.append(fileDialog->nameFilters() << u"selected: "_s + fileDialog->selectedNameFilter());
+    fileDialog->reject();
+    return QString();
+  };
+  run(window, script, u"Ctrl+O open:u.txt"_s);
+  script.add(u"first"_s, look);
+  run(window, script, u"Shift+Ctrl+S"_s);
+  run(window, script, u"Shift+Ctrl+S save:c.txt@シフトJIS"_s);
+  script.add(u"after converting"_s, look);
+  run(window, script, u"Shift+Ctrl+S"_s);
+  run(window, script, u"Ctrl+O open:b.txt"_s);
+  script.add(u"Shift-JIS"_s, look);
+  run(window, script, u"Shift+Ctrl+S"_s);
+
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  const QStringList utf8Types{u"テキストファイル UTF-8 (*.*)"_s,
+                              u"sedスクリプトファイル UTF-8 (*.sed)"_s,
+                              u"HTML文書 UTF-8 (*.html)"_s, u"テキストファイル シフトJIS (*.*)"_s};
+  const QStringList shiftJisTypes{u"テキストファイル (*.*)"_s, u"sedスクリプトファイル (*.sed)"_s,
+                                  u"HTML文書 (*.html)"_s};
+  QCOMPARE(seen.size(), 3);
+  QCOMPARE(seen[0], QStringList(utf8Types) << u"selected: "_s + utf8Types[0]);
+  QCOMPARE(seen[1], QStringList(utf8Types) << u"selected: "_s + utf8Types[0]);
+  QCOMPARE(seen[2], QStringList(shiftJisTypes) << u"selected: "_s + shiftJisTypes[0]);
 }
 
 // An Open long enough for the progress dialog (made to show at once here),

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+Q_DECLARE_METATYPE(qm::textfile::FileFormat)
+
 using namespace qm;
 using namespace qm::journal;
 using Qt::StringLiterals::operator""_s;
@@ -94,6 +96,8 @@ private Q_SLOTS:
   void unsavedWork_data();
   void unsavedWork();
   void fileBase();
+  void stateKeepsTheFileFormat_data();
+  void stateKeepsTheFileFormat();
 };
 
 // Cut at every byte of the last two records, and one byte damaged in each
@@ -277,4 +281,37 @@ void TestJournalFormat::fileBase() {
 }
 
 QTEST_GUILESS_MAIN(TestJournalFormat)
+// The document's file format goes through a base and a state record, in
+// bits of the flags byte that journals from before UTF-8 documents leave
+// clear: those read as Shift-JIS, the byte they wrote being the same.
+void TestJournalFormat::stateKeepsTheFileFormat_data() {
+  using qm::textfile::FileFormat;
+  using qm::textfile::LineEnds;
+  QTest::addColumn<FileFormat>("format");
+  QTest::addColumn<bool>("modified");
+  QTest::newRow("Shift-JIS") << FileFormat::shiftJis() << true;
+  QTest::newRow("UTF-8, LF") << FileFormat::utf8(false, LineEnds::Lf) << false;
+  QTest::newRow("UTF-8, CR LF") << FileFormat::utf8(false, LineEnds::CrLf) << true;
+  QTest::newRow("UTF-8, mark, LF") << FileFormat::utf8(true, LineEnds::Lf) << true;
+  QTest::newRow("UTF-8, mark, CR LF") << FileFormat::utf8(true, LineEnds::CrLf) << false;
+}
+
+void TestJournalFormat::stateKeepsTheFileFormat() {
+  QFETCH(qm::textfile::FileFormat, format);
+  QFETCH(bool, modified);
+  Base base;
+  base.state = state(u"/home/user/記事.txt"_s, 1000, modified, 0);
+  base.state.documentIsFile = true;
+  base.state.format = format;
+  State later = base.state;
+  later.changedAt = 2000;
+  later.format = qm::textfile::FileFormat::utf8(!format.byteOrderMark, format.lineEnds);
+  const Contents contents = parse(fileHeader() + record(base) + record(later));
+  QCOMPARE(contents.status, Contents::Status::Ok);
+  QVERIFY(contents.base.state == base.state);
+  QVERIFY(contents.lastState() == later);
+  QCOMPARE(contents.lastState().modified, modified);
+  QVERIFY(contents.lastState().documentIsFile);
+}
+
 #include "tst_journalformat.moc"

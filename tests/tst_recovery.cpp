@@ -37,6 +37,13 @@ bool put(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
+QString formatOf(const qm::textfile::FileFormat& format) {
+  if (format.encoding == qm::textfile::Encoding::ShiftJis)
+    return format == qm::textfile::FileFormat::shiftJis() ? u"Shift-JIS"_s : u"Shift-JIS?"_s;
+  return u"UTF-8"_s + (format.byteOrderMark ? u" BOM"_s : QString()) +
+         (format.lineEnds == qm::textfile::LineEnds::Lf ? u" LF"_s : u" CRLF"_s);
+}
+
 // What the journal keeps, as the window shows it: texts and their marks.
 QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const State& state) {
   return {texts[0].text,
@@ -46,6 +53,7 @@ QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const Stat
               marksOf(texts[2].marks),
           state.caption,
           state.documentIsFile ? u"file"_s : u"no file"_s,
+          formatOf(state.format),
           state.modified ? u"modified"_s : u"unmodified"_s,
           u"caret %1-%2"_s.arg(state.anchor).arg(state.caret)};
 }
@@ -54,6 +62,7 @@ QStringList windowView(TQuillmark& w) {
   State state;
   state.caption = w.documentPath();
   state.documentIsFile = w.documentIsFile();
+  state.format = w.documentFormat();
   state.modified = w.Memo1->isModified();
   state.anchor = w.Memo1->anchorPosition();
   state.caret = w.Memo1->caretPosition();
@@ -107,6 +116,8 @@ private Q_SLOTS:
   void liveJournalsAreNotOffered();
   void rawBytesSaveAsBefore_data();
   void rawBytesSaveAsBefore();
+  void utf8SavesAsUtf8_data();
+  void utf8SavesAsUtf8();
   void openIsOneBase_data();
   void openIsOneBase();
   void replaceAllAndUndo_data();
@@ -466,6 +477,38 @@ void TestRecovery::rawBytesSaveAsBefore() {
   QCOMPARE(contents(path(u"raw.txt"_s)), expected);
 }
 
+// A UTF-8 document restored is saved as UTF-8, with its byte-order mark and
+// line ends, whether the journal kept its text or the file it came from.
+void TestRecovery::utf8SavesAsUtf8_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<qsizetype>("snapshotLimit"); // 0: the document kept by its file
+  QTest::addColumn<QByteArray>("saved");        // after typing x at the start
+  const QByteArray text = u"日本語の記事\n二行目\n"_s.toUtf8();
+  const QByteArray crLf = u"日本語の記事\r\n二行目\r\n"_s.toUtf8();
+  const QByteArray bom("\xEF\xBB\xBF");
+  const qsizetype whole = qsizetype(1) << 20;
+  QTest::newRow("LF, kept whole") << text << whole << "x" + text;
+  QTest::newRow("LF, kept by its file") << text << qsizetype(0) << "x" + text;
+  QTest::newRow("mark and CR LF, kept whole") << bom + crLf << whole << bom + "x" + crLf;
+  QTest::newRow("mark and CR LF, kept by its file")
+      << bom + crLf << qsizetype(0) << bom + "x" + crLf;
+}
+
+void TestRecovery::utf8SavesAsUtf8() {
+  QFETCH(QByteArray, file);
+  QFETCH(qsizetype, snapshotLimit);
+  QFETCH(QByteArray, saved);
+  Journal::setSnapshotLimit(snapshotLimit);
+  QVERIFY(put(path(u"u.txt"_s), file));
+  DialogScript script(m_dir->path());
+  auto instance = std::make_unique<Instance>(folder(), script);
+  run(*instance, script, u"Ctrl+O open:u.txt; type:x"_s);
+  QCOMPARE(instance->window.documentFormat().encoding, qm::textfile::Encoding::Utf8);
+  crashAndRestore(instance, script);
+  run(*instance, script, u"Ctrl+S"_s);
+  QCOMPARE(contents(path(u"u.txt"_s)), saved);
+}
+
 // Open puts a new document in place of the shown one, filled in pieces:
 // the journal starts afresh from it, one base with no edits, and goes on
 // with what is typed into it.
@@ -479,8 +522,8 @@ void TestRecovery::openIsOneBase() {
   QFETCH(qsizetype, snapshotLimit);
   Journal::setSnapshotLimit(snapshotLimit);
   // 300,000 characters: loaded in pieces, into many joined blocks.
-  QVERIFY(put(path(u"long.txt"_s), QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n")
-                                             .repeated(50000)));
+  QVERIFY(put(path(u"long.txt"_s),
+              QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
@@ -494,8 +537,10 @@ void TestRecovery::openIsOneBase() {
   QStringList edits;
   for (const Contents::Entry& entry : journal.entries) {
     if (entry.isEdit)
-      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area).arg(entry.edit.from).arg(entry.edit.removed).arg(
-                   entry.edit.inserted.text);
+      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area)
+                   .arg(entry.edit.from)
+                   .arg(entry.edit.removed)
+                   .arg(entry.edit.inserted.text);
   }
   QCOMPARE(edits, QStringList{u"0 300000 0 after"_s});
   crashAndRestore(first, script);

@@ -116,7 +116,8 @@ void Journal::connectWindow() {
             [this, i](qsizetype from, qsizetype removed, qsizetype added) {
               edited(i, from, removed, added);
             });
-    connect(area(i), &TextArea::loaded, this, [this, i](const MarkedText& text) { loaded(i, text); });
+    connect(area(i), &TextArea::loaded, this,
+            [this, i](const MarkedText& text) { loaded(i, text); });
   }
   // A moved caret is written with the next edit, or on its own a little
   // later; it is no change of the document.
@@ -134,6 +135,7 @@ State Journal::currentState() const {
   state.caption = m_window->documentPath();
   state.documentIsFile = m_window->documentIsFile();
   state.stamp = m_window->documentStamp();
+  state.format = m_window->documentFormat();
   state.modified = m_window->Memo1->isModified();
   state.anchor = m_window->Memo1->anchorPosition();
   state.caret = m_window->Memo1->caretPosition();

@@ -32,6 +32,24 @@ quint32 crc32(QByteArrayView bytes, quint32 crc = 0) {
   return ~crc;
 }
 
+// The document's file format in the state's flags byte.
+enum FormatFlag : quint8 { Utf8Flag = 4, ByteOrderMarkFlag = 8, LfFlag = 16 };
+
+quint8 formatFlags(const textfile::FileFormat& format) {
+  if (format.encoding != textfile::Encoding::Utf8)
+    return 0;
+  return Utf8Flag | (format.byteOrderMark ? ByteOrderMarkFlag : 0) |
+         (format.lineEnds == textfile::LineEnds::Lf ? LfFlag : 0);
+}
+
+textfile::FileFormat formatOf(quint8 flags) {
+  if (!(flags & Utf8Flag))
+    return textfile::FileFormat::shiftJis();
+  return textfile::FileFormat::utf8(flags & ByteOrderMarkFlag, flags & LfFlag
+                                                                   ? textfile::LineEnds::Lf
+                                                                   : textfile::LineEnds::CrLf);
+}
+
 class Writer {
 public:
   void u8(quint8 v) { m_bytes.append(char(v)); }
@@ -62,7 +80,7 @@ public:
   void state(const State& s) {
     i64(s.changedAt);
     string(s.caption);
-    u8(quint8((s.documentIsFile ? 1 : 0) | (s.modified ? 2 : 0)));
+    u8(quint8((s.documentIsFile ? 1 : 0) | (s.modified ? 2 : 0) | formatFlags(s.format)));
     i64(s.anchor);
     i64(s.caret);
     i64(qint64(s.stamp.device));
@@ -138,6 +156,7 @@ public:
     const quint8 flags = u8();
     s.documentIsFile = flags & 1;
     s.modified = flags & 2;
+    s.format = formatOf(flags);
     s.anchor = i64();
     s.caret = i64();
     s.stamp.device = quint64(i64());
@@ -211,9 +230,10 @@ bool operator==(const State& a, const State& b) {
   const FileStamp& s = a.stamp;
   const FileStamp& t = b.stamp;
   return a.changedAt == b.changedAt && a.caption == b.caption &&
-         a.documentIsFile == b.documentIsFile && a.modified == b.modified && a.anchor == b.anchor &&
-         a.caret == b.caret && s.device == t.device && s.inode == t.inode && s.size == t.size &&
-         s.modifiedSeconds == t.modifiedSeconds && s.modifiedNanoseconds == t.modifiedNanoseconds;
+         a.documentIsFile == b.documentIsFile && a.format == b.format && a.modified == b.modified &&
+         a.anchor == b.anchor && a.caret == b.caret && s.device == t.device && s.inode == t.inode &&
+         s.size == t.size && s.modifiedSeconds == t.modifiedSeconds &&
+         s.modifiedNanoseconds == t.modifiedNanoseconds;
 }
 
 qint64 Base::length(int area) const {
@@ -280,8 +300,8 @@ QByteArray textHash(const MarkedText& text) {
     Writer count;
     count.u32(quint32(text.text.size()));
     hash.addData(count.data());
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.text.utf16()),
-                                text.text.size() * 2));
+    hash.addData(
+        QByteArrayView(reinterpret_cast<const char*>(text.text.utf16()), text.text.size() * 2));
   } else {
     Writer units;
     units.string(text.text);

@@ -16,6 +16,7 @@
 // Numbers are little-endian; texts are UTF-16 code units with a u32 count.
 
 #include "format/codemarks.h"
+#include "format/fileformat.h"
 #include "format/filestamp.h"
 
 #include <array>
@@ -41,6 +42,10 @@ struct State {
   // another program's changes).
   bool documentIsFile = false;
   FileStamp stamp;
+  // How Save writes the document, so that a restored UTF-8 document is
+  // saved as UTF-8. Kept in bits of the state's flags byte that journals
+  // written before UTF-8 documents leave clear: Shift-JIS, CR LF.
+  textfile::FileFormat format;
   bool modified = false;
   // Memo1's selection, as indices into its text.
   qint64 anchor = 0;

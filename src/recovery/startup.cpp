@@ -43,7 +43,7 @@ BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
   // Not saved since: closing asks about it again.
   window->Memo1->document()->setModified(true);
   window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,
-                          restored.state.stamp);
+                          restored.state.stamp, restored.state.format);
   window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
   return BaseProblem::None;
 }

@@ -5,6 +5,7 @@
 #include "platform/filedialog.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialog.h"
+#include "platform/savetypes.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
@@ -54,12 +55,12 @@ QString shown(char32_t c) {
   return QString(QChar(char16_t(c)));
 }
 
-QString unencodableMessage(const QString& path, const qm::cp932::EncodeResult& encoded) {
+QString unencodableMessage(const QString& path, const qm::cp932::EncodeResult& encoded,
+                           qm::textfile::Encoding encoding) {
   const char32_t c = encoded.badChar;
   // One arg() call: a path may itself hold "%2".
-  return QStringLiteral(
-             "ファイル %1 に保存できません: %2 行目の文字「%3」(U+%4) はシフトJISで表せません")
-      .arg(path, QString::number(encoded.badLine), shown(c), hex(c));
+  return QStringLiteral("ファイル %1 に保存できません: %2 行目の文字「%3」(U+%4) は%5で表せません")
+      .arg(path, QString::number(encoded.badLine), shown(c), hex(c), qm::encodingName(encoding));
 }
 
 QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
@@ -87,10 +88,8 @@ QFileDialog* TQuillmark::openDialog() {
 QFileDialog* TQuillmark::saveDialog() {
   if (SaveDialog1)
     return SaveDialog1;
-  SaveDialog1 = makeFileDialog(this, "SaveDialog1",
-                               {QStringLiteral("テキストファイル (*.*)"),
-                                QStringLiteral("sedスクリプトファイル (*.sed)"),
-                                QStringLiteral("HTML文書 (*.html)")});
+  SaveDialog1 =
+      makeFileDialog(this, "SaveDialog1", qm::saveTypeFilters(qm::textfile::Encoding::ShiftJis));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
@@ -123,10 +122,12 @@ void TQuillmark::openDocument(const QString& path) {
   m_fileOpened = true;
 }
 
-void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp) {
+void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp,
+                                 const qm::textfile::FileFormat& format) {
   setWindowTitle(path);
   m_fileOpened = isFile;
   m_documentStamp = stamp;
+  m_documentFormat = format;
 }
 
 void TQuillmark::mnuSave1Click() {
@@ -186,11 +187,14 @@ bool TQuillmark::save() {
   return writeDocument(path);
 }
 
+// The file type line shows the document's encoding and offers the other.
 bool TQuillmark::saveAs() {
   QFileDialog* dialog = saveDialog();
+  qm::offerSaveTypes(dialog, m_documentFormat.encoding);
   if (qm::execModal(dialog) != QDialog::Accepted)
     return false;
-  return writeDocument(dialog->selectedFiles().value(0));
+  return writeDocument(dialog->selectedFiles().value(0),
+                       qm::chosenFormat(dialog, m_documentFormat));
 }
 
 // Open's own work: the file's text goes into Memo1 a piece at a time, so
@@ -223,15 +227,21 @@ bool TQuillmark::loadDocument(const QString& path) {
   if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
     return false;
   m_documentStamp = read.stamp;
+  m_documentFormat = read.format;
   m_referencesAccepted = false;
   return true;
 }
 
-// Characters that code page 932 cannot hold are written as numeric
-// character references once the user agrees; the window keeps the
-// characters themselves. The answer Yes holds for this document until a file
-// is loaded.
 bool TQuillmark::writeDocument(const QString& path) {
+  return writeDocument(path, m_documentFormat);
+}
+
+// In Shift-JIS, characters that code page 932 cannot hold are written as
+// numeric character references once the user agrees; the window keeps the
+// characters themselves. The answer Yes holds for this document until a file
+// is loaded. UTF-8 holds them all.
+
+bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileFormat& format) {
   using Error = qm::textfile::WriteResult::Error;
   const QScopedValueRollback<bool> busy(m_busy, true);
   std::optional<qm::BusyFeedback> feedback;
@@ -239,10 +249,10 @@ bool TQuillmark::writeDocument(const QString& path) {
                    m_busyDelays);
   const qm::MarkedText text = Memo1->markedText();
   const qm::cp932::EncodeResult encoded =
-      qm::textfile::fromText(text, qm::textfile::Unencodable::Reference);
+      qm::textfile::fromText(text, format, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {
     feedback->finish();
-    qm::showError(this, unencodableMessage(path, encoded));
+    qm::showError(this, unencodableMessage(path, encoded, format.encoding));
     return false;
   }
   if (encoded.references > 0 && !m_referencesAccepted) {
@@ -265,8 +275,10 @@ bool TQuillmark::writeDocument(const QString& path) {
   feedback->finish();
   switch (written.error) {
   case Error::None:
-    if (documentFile)
+    if (documentFile) {
       m_documentStamp = written.stamp;
+      m_documentFormat = format;
+    }
     Q_EMIT documentWritten(path, text);
     return true;
   case Error::CannotCreate:

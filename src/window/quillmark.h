@@ -185,10 +185,15 @@ public:
   QString documentPath() const { return windowTitle(); }
   // Whether the caption names the file that Open read, the one Save writes
   // to, and that file as it was when it was opened or last saved here;
-  // setDocumentPath() puts all three back, as the recovery journal kept them.
+  // setDocumentPath() puts them back with the file format, as the recovery
+  // journal kept them.
   bool documentIsFile() const { return m_fileOpened; }
   const qm::FileStamp& documentStamp() const { return m_documentStamp; }
-  void setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp);
+  // How the document's file is written: as Open found it (UTF-8 or
+  // Shift-JIS), Shift-JIS for a new document.
+  const qm::textfile::FileFormat& documentFormat() const { return m_documentFormat; }
+  void setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp,
+                       const qm::textfile::FileFormat& format);
 
   // Open with the file already chosen, as when it is named on the command
   // line or dropped on the window: the unsaved-changes question, then the
@@ -205,7 +210,9 @@ public:
   // Open's and Save's own work on a chosen path, without dialogs; public for
   // the benchmark, which times them.
   bool loadDocument(const QString& path);
+  // Writes in the document's format, or in `format`.
   bool writeDocument(const QString& path);
+  bool writeDocument(const QString& path, const qm::textfile::FileFormat& format);
 
 Q_SIGNALS:
   // Save or Save As wrote `text` to the file at `path`.
@@ -254,6 +261,9 @@ private:
   // The document's file as it was when it was opened or last saved here.
   // Save As to another file leaves it as it is.
   qm::FileStamp m_documentStamp;
+  // The format of the document's file, kept through Save; Save As to
+  // another file in another format leaves it as it is.
+  qm::textfile::FileFormat m_documentFormat;
   // The user let Save write references for characters Shift-JIS cannot
   // hold; asked again once a file is loaded.
   bool m_referencesAccepted = false;

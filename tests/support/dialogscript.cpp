@@ -3,6 +3,7 @@
 #include <memory>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -67,8 +68,22 @@ QString chooseFile(QWidget* dialog, const char* name, const QString& folder,
     QTest::keyClick(edit, Qt::Key_Escape);
     return {};
   }
-  const QString fileName = answer.section(QLatin1Char('!'), 0, 0);
-  const QString how = answer.section(QLatin1Char('!'), 1);
+  const QString type = answer.section(QLatin1Char('@'), 1);
+  const QString fileName = answer.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('!'), 0, 0);
+  const QString how = answer.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('!'), 1);
+  if (!type.isEmpty()) {
+    // Picked from the file type list with the arrow keys.
+    auto* types = fileDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    int wanted = -1;
+    for (int i = 0; types && i < types->count() && wanted < 0; ++i) {
+      if (types->itemText(i).contains(type))
+        wanted = i;
+    }
+    if (wanted < 0)
+      return QStringLiteral("no file type ") + type;
+    while (types->currentIndex() != wanted)
+      QTest::keyClick(types, types->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+  }
   const QString path = QDir(folder).filePath(fileName);
   if (!how.isEmpty()) {
     auto connection = std::make_shared<QMetaObject::Connection>();

@@ -27,6 +27,7 @@ public:
   //                 file-name box and presses Enter; NAME "cancel" presses Esc.
   //                 NAME!gone and NAME!folder remove the chosen file, or put a
   //                 folder in its place, the moment the dialog hands it over.
+  //                 NAME@TYPE first picks the file type whose name holds TYPE.
   //   error         an error box: noted in shownErrors(), then OK pressed.
   //   progress:KEY  a progress dialog: its text noted in shownProgress(),
   //                 then KEY pressed ("Esc"); progress:click clicks its
