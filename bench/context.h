@@ -10,14 +10,16 @@ namespace bench {
 // The generated files, all in one temporary folder.
 struct Inputs {
   QString folder;
-  QString kb1;      // 1 KB article
-  QString mb1;      // 1 MB article
-  QString mb20;     // 20 MB article
-  QString mb100;    // 100 MB article
-  QString mb50;     // 50 MB article
-  QString line5mb;  // 5 MB on a single line
-  QString line50mb; // 50 MB on a single line
-  QString line100k; // a single line of 100,000 characters
+  QString kb1;       // 1 KB article
+  QString mb1;       // 1 MB article
+  QString mb20;      // 20 MB article
+  QString mb100;     // 100 MB article
+  QString mb50;      // 50 MB article
+  QString line5mb;   // 5 MB on a single line
+  QString line50mb;  // 50 MB on a single line
+  QString line100k;  // a single line of 100,000 characters
+  QString mb20utf8;  // the 20 MB article's text in UTF-8 (about 30 MB)
+  QString mb100utf8; // the 100 MB article's text in UTF-8
 
   // Writes every file into `folder`.
   static Inputs make(const QString& folder);

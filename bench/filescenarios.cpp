@@ -113,6 +113,51 @@ void save(const Context& context, const QString& label, const QString& path, int
   context.report->add(QStringLiteral("save ") + label, kBareSave, samples, goal);
 }
 
+// The same text opened, or saved, from its UTF-8 file and from its
+// Shift-JIS file: reading UTF-8, and deciding that a file is, costs about
+// what reading Shift-JIS does.
+void loadUtf8(const Context& context, const QString& label, const QString& utf8,
+              const QString& shiftJis, int reps, double goal) {
+  TQuillmark check;
+  require(check.loadDocument(utf8), "loading UTF-8 in the editor");
+  require(check.documentFormat().encoding == qm::textfile::Encoding::Utf8, "UTF-8 found");
+  const QString text = check.Memo1->text();
+  require(check.loadDocument(shiftJis) && check.Memo1->text() == text,
+          "both files holding the same text");
+  const Samples samples = interleave(
+      reps, [&] { return loadEditor(utf8); }, [&] { return loadEditor(shiftJis); });
+  context.report->add(QStringLiteral("load ") + label + QStringLiteral(" UTF-8"),
+                      QStringLiteral("load of the same text in Shift-JIS"), samples, goal);
+}
+
+void saveUtf8(const Context& context, const QString& label, const QString& utf8,
+              const QString& shiftJis, int reps, double goal) {
+  TQuillmark fromUtf8;
+  showExposed(&fromUtf8);
+  require(fromUtf8.loadDocument(utf8), "loading UTF-8 in the editor");
+  TQuillmark fromShiftJis;
+  showExposed(&fromShiftJis);
+  require(fromShiftJis.loadDocument(shiftJis), "loading Shift-JIS in the editor");
+  settle();
+
+  const QDir folder(context.inputs.folder);
+  const QString utf8Path = folder.filePath(QStringLiteral("saved-utf8.txt"));
+  const QString shiftJisPath = folder.filePath(QStringLiteral("saved-shiftjis.txt"));
+  const Samples samples = interleave(
+      reps,
+      [&] { return timed([&] { require(fromUtf8.writeDocument(utf8Path), "saving UTF-8"); }); },
+      [&] {
+        return timed(
+            [&] { require(fromShiftJis.writeDocument(shiftJisPath), "saving Shift-JIS"); });
+      });
+  require(readWholeFile(utf8Path) == readWholeFile(utf8), "the UTF-8 bytes saved back");
+  require(readWholeFile(shiftJisPath) == readWholeFile(shiftJis), "the Shift-JIS bytes saved back");
+  QFile::remove(utf8Path);
+  QFile::remove(shiftJisPath);
+  context.report->add(QStringLiteral("save ") + label + QStringLiteral(" UTF-8"),
+                      QStringLiteral("save of the same text in Shift-JIS"), samples, goal);
+}
+
 // `count` characters Shift-JIS cannot hold, spread evenly over `text`:
 // dashes, accented letters, bullets and a character outside the BMP.
 QString withUnencodable(const QString& text, int count) {
@@ -187,6 +232,11 @@ void runFileScenarios(const Context& context) {
   save(context, QStringLiteral("100 MB"), in.mb100, context.reps(5), 1.15);
   save(context, QStringLiteral("5 MB single line"), in.line5mb, context.reps(3), 0);
   saveReferences(context, context.reps(7), 1.5);
+
+  loadUtf8(context, QStringLiteral("20 MB"), in.mb20utf8, in.mb20, context.reps(7), 1.15);
+  loadUtf8(context, QStringLiteral("100 MB"), in.mb100utf8, in.mb100, context.reps(5), 1.15);
+  saveUtf8(context, QStringLiteral("20 MB"), in.mb20utf8, in.mb20, context.reps(7), 1.15);
+  saveUtf8(context, QStringLiteral("100 MB"), in.mb100utf8, in.mb100, context.reps(5), 1.15);
 }
 
 } // namespace bench

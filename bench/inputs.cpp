@@ -31,8 +31,12 @@ Inputs Inputs::make(const QString& folder) {
   inputs.folder = folder;
   inputs.kb1 = write(folder, "article-1k.txt", articleBytes(1024));
   inputs.mb1 = write(folder, "article-1m.txt", articleBytes(kMB));
-  inputs.mb20 = write(folder, "article-20m.txt", articleBytes(20 * kMB));
-  inputs.mb100 = write(folder, "article-100m.txt", articleBytes(100 * kMB));
+  const QByteArray mb20 = articleBytes(20 * kMB);
+  inputs.mb20 = write(folder, "article-20m.txt", mb20);
+  inputs.mb20utf8 = write(folder, "article-20m-utf8.txt", decodeCp932(mb20).toUtf8());
+  const QByteArray mb100 = articleBytes(100 * kMB);
+  inputs.mb100 = write(folder, "article-100m.txt", mb100);
+  inputs.mb100utf8 = write(folder, "article-100m-utf8.txt", decodeCp932(mb100).toUtf8());
   inputs.mb50 = write(folder, "article-50m.txt", articleBytes(50 * kMB));
   inputs.line5mb = write(folder, "line-5m.txt", singleLineBytes(5 * kMB));
   inputs.line50mb = write(folder, "line-50m.txt", singleLineBytes(50 * kMB));
