@@ -19,6 +19,8 @@ packages=(
   fonts-dejavu-extra
   # test: another program's text on the X clipboard
   xclip
+  # test: real Japanese text (the manual pages), in UTF-8 and made Shift-JIS
+  manpages-ja
   # test: Japanese input through a real input method on its own D-Bus session
   fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon dbus-bin
   # the Debian package: its library dependencies come from dpkg-shlibdeps

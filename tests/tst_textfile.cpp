@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,8 @@ private Q_SLOTS:
   void loadedFileSavesBack();
   void encodingFound_data();
   void encodingFound();
+  void realShiftJisIsNeverUtf8_data();
+  void realShiftJisIsNeverUtf8();
   void readRefuses_data();
   void readRefuses();
   void readTakesOnlyRegularFiles_data();
@@ -317,6 +320,39 @@ void TestTextFile::encodingFound() {
   QVERIFY(encoded.ok());
   QVERIFY(textfile::writeFile(path, encoded.bytes).ok());
   QCOMPARE(contents(path), saved);
+}
+
+// Real Japanese text: the Japanese manual pages (Debian's manpages-ja), in
+// UTF-8 as installed and converted to Shift-JIS, each open in their own
+// encoding and save back unchanged.
+void TestTextFile::realShiftJisIsNeverUtf8_data() {
+  QTest::addColumn<QString>("page");
+  const QDir pages(u"/usr/share/man/ja/man1"_s);
+  const QStringList names = pages.entryList({u"*.gz"_s}, QDir::Files, QDir::Name);
+  if (names.size() < 100)
+    QSKIP("the Japanese manual pages (manpages-ja) are not installed");
+  // Every tenth page, a spread of writers and subjects.
+  for (qsizetype i = 0; i < names.size(); i += 10)
+    QTest::newRow(qPrintable(names[i])) << pages.filePath(names[i]);
+}
+
+void TestTextFile::realShiftJisIsNeverUtf8() {
+  QFETCH(QString, page);
+  QProcess gunzip;
+  gunzip.start(u"gzip"_s, {u"-dc"_s, page});
+  QVERIFY(gunzip.waitForFinished());
+  const QByteArray utf8 = gunzip.readAllStandardOutput();
+  QVERIFY(!utf8.isEmpty());
+  const textfile::LoadedText fromUtf8 = textfile::decodeFile(utf8);
+  QCOMPARE(describe(fromUtf8.format), u"UTF-8 LF"_s);
+  // Shift-JIS with references for what it lacks, as Save writes it.
+  const cp932::EncodeResult shiftJis =
+      textfile::fromText(fromUtf8.text, textfile::Unencodable::Reference);
+  QVERIFY(shiftJis.ok());
+  QVERIFY(shiftJis.bytes.size() < utf8.size()); // Japanese, not ASCII
+  const textfile::LoadedText fromShiftJis = textfile::decodeFile(shiftJis.bytes);
+  QCOMPARE(describe(fromShiftJis.format), u"Shift-JIS"_s);
+  QCOMPARE(textfile::fromText(fromShiftJis.text).bytes, shiftJis.bytes);
 }
 
 void TestTextFile::readRefuses_data() {
