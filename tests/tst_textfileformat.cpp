@@ -23,6 +23,8 @@ private Q_SLOTS:
   void references();
   void neverAReference_data();
   void neverAReference();
+  void utf8Save_data();
+  void utf8Save();
 };
 
 // Text and marks in one string, for comparing both at once.
@@ -288,4 +290,50 @@ void TestTextFileFormat::neverAReference() {
 }
 
 QTEST_GUILESS_MAIN(TestTextFileFormat)
+// A UTF-8 document's text as Save writes it: marks of two-code characters
+// mean nothing; a raw byte carried from a Shift-JIS file, U+0000 and a lone
+// surrogate stop the save at their line; the same escape unmarked is a
+// character like any other.
+void TestTextFileFormat::utf8Save_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<CodeMarks>("marks");
+  QTest::addColumn<bool>("lf");
+  QTest::addColumn<QByteArray>("bytes"); // empty: refused
+  QTest::addColumn<int>("badIndex");
+  QTest::addColumn<int>("badLine");
+
+  QTest::newRow("LF") << u"日本\n語"_s << CodeMarks() << true << u"日本\n語"_s.toUtf8() << -1 << 0;
+  QTest::newRow("CR LF, lone CR and CR LF in the text too")
+      << u"a\nb\rc\r\nd"_s << CodeMarks() << false << QByteArray("a\r\nb\r\nc\r\nd") << -1 << 0;
+  QTest::newRow("a two-code character's mark: the character")
+      << u"≒"_s << CodeMarks{{0, 0x8790}} << true << u"≒"_s.toUtf8() << -1 << 0;
+  QTest::newRow("an escape without its mark: the character")
+      << u"\uF7FF"_s << CodeMarks() << true << QByteArray("\xEF\x9F\xBF") << -1 << 0;
+  QTest::newRow("a raw byte refused")
+      << u"a\nb\uF7FFc"_s << CodeMarks{{3, 0xFF}} << true << QByteArray() << 3 << 2;
+  QTest::newRow("U+0000 refused") << u"a\n\n"_s + QChar(0) << CodeMarks() << false << QByteArray()
+                                  << 3 << 3;
+  QTest::newRow("a lone low surrogate refused")
+      << u"a"_s + QChar(0xDC00) << CodeMarks() << true << QByteArray() << 1 << 1;
+  QTest::newRow("a high surrogate at the end refused")
+      << u"a"_s + QChar(0xD800) << CodeMarks() << true << QByteArray() << 1 << 1;
+}
+
+void TestTextFileFormat::utf8Save() {
+  QFETCH(QString, text);
+  QFETCH(CodeMarks, marks);
+  QFETCH(bool, lf);
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, badIndex);
+  QFETCH(int, badLine);
+  const textfile::FileFormat format =
+      textfile::FileFormat::utf8(false, lf ? textfile::LineEnds::Lf : textfile::LineEnds::CrLf);
+  const cp932::EncodeResult saved =
+      textfile::fromText({text, marks}, format, textfile::Unencodable::Reference);
+  QCOMPARE(saved.bytes, bytes);
+  QCOMPARE(saved.badIndex, qsizetype(badIndex));
+  QCOMPARE(saved.badLine, qsizetype(badLine));
+  QCOMPARE(saved.references, qsizetype(0));
+}
+
 #include "tst_textfileformat.moc"
