@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -780,7 +781,10 @@ void TestDocuments::saveTypesShowEncoding() {
     auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
     if (!fileDialog)
       return u"not a file dialog"_s;
-    seen.append(fileDialog->nameFilters() << u"selected: "_s + fileDialog->selectedNameFilter());
+    auto* box = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+    seen.append(fileDialog->nameFilters()
+                << u"selected: "_s + fileDialog->selectedNameFilter()
+                << u"name: "_s + (box ? QFileInfo(box->text()).fileName() : u"?"_s));
     fileDialog->reject();
     return QString();
   };
@@ -801,9 +805,10 @@ void TestDocuments::saveTypesShowEncoding() {
   const QStringList shiftJisTypes{u"テキストファイル (*.*)"_s, u"sedスクリプトファイル (*.sed)"_s,
                                   u"HTML文書 (*.html)"_s};
   QCOMPARE(seen.size(), 3);
-  QCOMPARE(seen[0], QStringList(utf8Types) << u"selected: "_s + utf8Types[0]);
-  QCOMPARE(seen[1], QStringList(utf8Types) << u"selected: "_s + utf8Types[0]);
-  QCOMPARE(seen[2], QStringList(shiftJisTypes) << u"selected: "_s + shiftJisTypes[0]);
+  QCOMPARE(seen[0], QStringList(utf8Types) << u"selected: "_s + utf8Types[0] << u"name: *.txt"_s);
+  QCOMPARE(seen[1], QStringList(utf8Types) << u"selected: "_s + utf8Types[0] << u"name: c.txt"_s);
+  QCOMPARE(seen[2], QStringList(shiftJisTypes)
+                        << u"selected: "_s + shiftJisTypes[0] << u"name: c.txt"_s);
 }
 
 // An Open long enough for the progress dialog (made to show at once here),

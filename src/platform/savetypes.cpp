@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace qm {
 
@@ -57,8 +58,15 @@ void offerSaveTypes(QFileDialog* dialog, textfile::Encoding encoding) {
   // The conversion is a choice for one save: next time the document's own
   // encoding is selected again.
   const qsizetype kind = std::max<qsizetype>(0, shown.indexOf(selected));
+  // Selecting a type puts its pattern's suffix on the name in the file-name
+  // box ("*.txt" would become "*.*"), as if the user had chosen it (Qt
+  // 6.4.2): the name stays as it was, the last one chosen.
+  auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString name = box ? box->text() : QString();
   dialog->setNameFilters(wanted);
   dialog->selectNameFilter(wanted.value(kind < qsizetype(std::size(kKinds)) ? kind : 0));
+  if (box)
+    box->setText(name);
 }
 
 textfile::FileFormat chosenFormat(const QFileDialog* dialog, const textfile::FileFormat& document) {
