@@ -40,35 +40,11 @@ printf '日本\r\n' | iconv -f UTF-8 -t CP932 >"$c"
 initial_caption='WIKIPEDIA The Free Encyclopedia'
 start_window_manager
 
-window_named() { # name: the program's visible window of that name
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-      echo "$w"
-      return 0
-    fi
-  done
-  return 1
-}
-focus_is_named() { [ "$(xdotool getwindowname "$(focused_window)" 2>/dev/null)" = "$1" ]; }
 # Whether FILE holds TEXT (a printf format, "\r\n" for a line break) in
 # code page 932.
 has_bytes() { # file text
   # shellcheck disable=SC2059
   printf "$2" | iconv -f UTF-8 -t CP932 | cmp -s - "$1"
-}
-
-# Starts the program with ARGUMENTS; sets main once its window is up with
-# the caption CAPTION, and waits until the window manager has given it the
-# focus (or a box over it, with the caption BOX).
-start_app_with() { # caption box arguments...
-  local caption=$1 box=$2
-  shift 2
-  "$app" "$@" 2>>"$work/app.log" &
-  app_pid=$!
-  poll window_named "$caption" >/dev/null || fail "the main window did not appear as $caption"
-  main=$(window_named "$caption")
-  poll focus_is_named "${box:-$caption}" || fail "${box:-the main window} did not take the focus"
 }
 
 # Window geometry in screen pixels, the frame left out: gx gy gw gh.

@@ -24,8 +24,8 @@ start_window_manager
 
 doc=$work/記事.txt
 printf '日本語\nです\n' >"$doc"
-start_app "$doc"
-poll caption_is "$doc" || fail "$doc was not opened"
+# Its caption is the file's path from the start.
+start_app_with "$doc" '' "$doc"
 # The caret is at the start of the text.
 type_text 'x한'
 xdotool key ctrl+s
