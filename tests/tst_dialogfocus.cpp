@@ -212,7 +212,7 @@ void TestDialogFocus::focusComesBack() {
   TQuillmark& window = shown.window;
   if (modified)
     QTest::keyClicks(qmtest::documentArea(&window), u"typed"_s);
-  auto* focused = window.findChild<qm::TextArea*>(area);
+  qm::TextArea* focused = qmtest::area(&window, area);
   focused->setFocus(Qt::MouseFocusReason);
   if (steps.contains(u"big.txt"_s)) {
     // Long enough to load for the progress dialog, shown at once, to be

@@ -108,7 +108,7 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(!findDialog(w)->isVisible());
     QVERIFY(qmtest::showActive(&w));
   }
-  auto* target = w.findChild<qm::TextArea*>(area);
+  qm::TextArea* target = shown.area(area);
   target->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), target);
   shown.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -146,7 +146,7 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   TQuillmark& w = shown.window;
   shown.setText("word", 0, 4);
   startSearch(shown, "abc");
-  auto* action = w.findChild<QAction*>(item);
+  QAction* action = shown.action(item);
   QVERIFY(action);
   QSignalSpy triggered(action, &QAction::triggered);
   // Commands that ask something are answered no, cancel or close.

@@ -77,7 +77,7 @@ void MenusTest::items() {
   QFETCH(QString, menu);
   QFETCH(QStringList, expected);
   TQuillmark w;
-  auto* m = w.findChild<QMenu*>(menu);
+  QMenu* m = qmtest::menu(&w, menu);
   QVERIFY(m);
   QStringList shown;
   for (QAction* a : m->actions()) {
