@@ -1,6 +1,7 @@
 #include "format/filedecoder.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
+#include "support/files.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
 
@@ -25,13 +26,6 @@ using Error = textfile::WriteResult::Error;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return "<cannot read>";
-  return file.readAll();
-}
-
 // "Shift-JIS", or "UTF-8" with " BOM" for a byte-order mark and " LF" or
 // " CRLF" for its line ends.
 QString describe(const textfile::FileFormat& format) {
@@ -39,11 +33,6 @@ QString describe(const textfile::FileFormat& format) {
     return format == textfile::FileFormat::shiftJis() ? u"Shift-JIS"_s : u"Shift-JIS?"_s;
   return u"UTF-8"_s + (format.byteOrderMark ? u" BOM"_s : QString()) +
          (format.lineEnds == textfile::LineEnds::Lf ? u" LF"_s : u" CRLF"_s);
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 QStringList listing(const QString& dir) {
@@ -215,7 +204,7 @@ void TestTextFile::loadedFileSavesBack() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
-  QVERIFY(put(path, file));
+  QVERIFY(putFile(path, file));
 
   const textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
   QVERIFY(read.ok());
@@ -223,7 +212,7 @@ void TestTextFile::loadedFileSavesBack() {
   QVERIFY(encoded.ok());
   QVERIFY(textfile::writeFile(path, encoded.bytes).ok());
 
-  QCOMPARE(contents(path), saved);
+  QCOMPARE(fileContents(path), saved);
   QCOMPARE(listing(dir.path()), QStringList{u"doc.txt"_s});
 }
 
@@ -303,7 +292,7 @@ void TestTextFile::encodingFound() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
-  QVERIFY(put(path, file));
+  QVERIFY(putFile(path, file));
 
   const textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
   QVERIFY(read.ok());
@@ -319,7 +308,7 @@ void TestTextFile::encodingFound() {
       textfile::fromText(read.text, read.format, textfile::Unencodable::Refuse);
   QVERIFY(encoded.ok());
   QVERIFY(textfile::writeFile(path, encoded.bytes).ok());
-  QCOMPARE(contents(path), saved);
+  QCOMPARE(fileContents(path), saved);
 }
 
 // Real Japanese text: the Japanese manual pages (Debian's manpages-ja), in
@@ -373,7 +362,7 @@ void TestTextFile::readRefuses() {
   QFETCH(int, error);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  QVERIFY(put(dir.filePath(u"ten.txt"_s), "0123456789"));
+  QVERIFY(putFile(dir.filePath(u"ten.txt"_s), "0123456789"));
   QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
 
   const textfile::ReadResult read = textfile::readFile(dir.filePath(name), limit);
@@ -396,7 +385,7 @@ void TestTextFile::readReportsProgress() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   const QByteArray bytes = QByteArray("\x93\xFA\x96\x7B\r\n").repeated(200000);
-  QVERIFY(put(path, bytes));
+  QVERIFY(putFile(path, bytes));
 
   QList<qint64> done;
   QSet<qint64> totals;
@@ -480,7 +469,7 @@ void TestTextFile::writeGoesThroughSymbolicLinks() {
   QFETCH(QString, target);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  QVERIFY(put(dir.filePath(u"real.txt"_s), "old"));
+  QVERIFY(putFile(dir.filePath(u"real.txt"_s), "old"));
   for (const QString& link : links) {
     const QStringList ends = link.split(u'>');
     QVERIFY(QFile::link(ends[1], dir.filePath(ends[0])));
@@ -488,7 +477,7 @@ void TestTextFile::writeGoesThroughSymbolicLinks() {
 
   QVERIFY(textfile::writeFile(dir.filePath(written), "new").ok());
 
-  QCOMPARE(contents(dir.filePath(target)), QByteArray("new"));
+  QCOMPARE(fileContents(dir.filePath(target)), QByteArray("new"));
   for (const QString& link : links) {
     const QStringList ends = link.split(u'>');
     const QFileInfo info(dir.filePath(ends[0]));
@@ -517,7 +506,7 @@ void TestTextFile::writeRefuses() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
-  QVERIFY(put(dir.filePath(u"folder/inside.txt"_s), "kept"));
+  QVERIFY(putFile(dir.filePath(u"folder/inside.txt"_s), "kept"));
   if (!kind.isEmpty()) {
     bool denied = false;
     const QString problem = makeFile(dir.filePath(u"node"_s), kind, {}, &denied);
@@ -534,7 +523,7 @@ void TestTextFile::writeRefuses() {
   QVERIFY2(!guard.rescued(), "writing waited on the pipe");
   QCOMPARE(int(result.error), int(Error::CannotCreate));
   QCOMPARE(listing(dir.path()), before);
-  QCOMPARE(contents(dir.filePath(u"folder/inside.txt"_s)), QByteArray("kept"));
+  QCOMPARE(fileContents(dir.filePath(u"folder/inside.txt"_s)), QByteArray("kept"));
   if (!kind.isEmpty()) {
     QCOMPARE(kindOf(dir.filePath(u"node"_s)), kind);
     QCOMPARE(kindOf(dir.filePath(u"link"_s)), u"link to "_s + dir.filePath(u"node"_s));
@@ -566,7 +555,7 @@ void TestTextFile::writeKeepsIdentity() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   const QString other = dir.filePath(u"other.txt"_s);
-  QVERIFY(put(path, "old\r\n"));
+  QVERIFY(putFile(path, "old\r\n"));
   const QByteArray native = QFile::encodeName(path);
   for (const QString& step : setup) {
     if (step.startsWith(u"mode:"_s)) {
@@ -589,14 +578,14 @@ void TestTextFile::writeKeepsIdentity() {
   const textfile::WriteResult result = textfile::writeFile(path, "new\r\n");
 
   QVERIFY(result.ok());
-  QCOMPARE(contents(path), QByteArray("new\r\n"));
+  QCOMPARE(fileContents(path), QByteArray("new\r\n"));
   QCOMPARE(identity(path), identityBefore);
   QCOMPARE(statusOf(path).st_nlink, before.st_nlink);
   QCOMPARE(result.stamp, fileStamp(path));
   QCOMPARE(listing(dir.path()), names);
   if (setup.contains(u"second name"_s)) {
     QCOMPARE(statusOf(path).st_ino, before.st_ino);
-    QCOMPARE(contents(other), QByteArray("new\r\n"));
+    QCOMPARE(fileContents(other), QByteArray("new\r\n"));
   }
   if (setup.contains(u"attribute"_s)) {
     char value[8] = {};
@@ -631,7 +620,7 @@ void TestTextFile::shortWriteKeepsEarlierFile() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   if (!earlier.isNull())
-    QVERIFY(put(path, earlier));
+    QVERIFY(putFile(path, earlier));
   if (secondName)
     QVERIFY(::link(QFile::encodeName(path).constData(),
                    QFile::encodeName(dir.filePath(u"other.txt"_s)).constData()) == 0);
@@ -650,7 +639,7 @@ void TestTextFile::shortWriteKeepsEarlierFile() {
   QCOMPARE(result.keptCopy, QString());
   QCOMPARE(listing(dir.path()), names);
   if (!earlier.isNull()) {
-    QCOMPARE(contents(path), earlier);
+    QCOMPARE(fileContents(path), earlier);
     // Put back in place, it is the same file with the same last-write time.
     QCOMPARE(fileStamp(path), before);
   }
@@ -701,7 +690,7 @@ void TestTextFile::writeAsOrdinaryUser() {
   QVERIFY(QDir().mkdir(folder) && QDir().mkdir(stateHome));
   QVERIFY(giveTo(folder, user) && giveTo(stateHome, user));
   if (file != u"none"_s) {
-    QVERIFY(put(path, "old\r\n"));
+    QVERIFY(putFile(path, "old\r\n"));
     QVERIFY(giveTo(path, file == u"another's"_s ? 0 : user));
     QVERIFY(setMode(path, file == u"user's read-only"_s ? 0444 : 0666));
   }
@@ -721,7 +710,7 @@ void TestTextFile::writeAsOrdinaryUser() {
   QCOMPARE(listing(QDir(stateHome).filePath(u"quillmark"_s)), QStringList());
   if (file == u"none"_s)
     return;
-  QCOMPARE(contents(path), result.ok() ? QByteArray("new\r\n") : QByteArray("old\r\n"));
+  QCOMPARE(fileContents(path), result.ok() ? QByteArray("new\r\n") : QByteArray("old\r\n"));
   QCOMPARE(identity(path), identityBefore);
   if (inPlace)
     QCOMPARE(statusOf(path).st_ino, before.st_ino);
