@@ -1,6 +1,7 @@
 // Writing the document's file so that it stays the same file, and so that no
 // failure part-way loses its earlier contents.
 
+#include "format/filepath.h"
 #include "format/textfile.h"
 
 #include <algorithm>
@@ -68,16 +69,6 @@ WriteResult success(const struct stat& written) {
   WriteResult result;
   result.stamp = FileStamp::of(written);
   return result;
-}
-
-// The file that writing `path` has to replace: where a chain of symbolic
-// links ends, so that the links themselves stay as they are. A dangling link
-// names the file to create.
-QString writeTarget(const QString& path) {
-  QFileInfo info(path);
-  for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
-    info.setFile(info.symLinkTarget());
-  return info.isSymLink() ? path : info.filePath();
 }
 
 // Writes all of `size` bytes at `offset`: 0, or the errno of the write that

@@ -2,6 +2,7 @@
 
 #include "format/textdecoder.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <QFile>
 #include <sys/stat.h>
@@ -54,6 +55,7 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
   Decoder decoder(size);
   QByteArray piece(kPieceSize, Qt::Uninitialized);
   qint64 total = 0;
+  qint64 zeroAt = -1;
   for (;;) {
     const qint64 n = file.read(piece.data(), piece.size());
     if (n < 0) {
@@ -62,6 +64,10 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
     }
     if (n == 0)
       break;
+    if (zeroAt < 0) {
+      if (const void* zero = std::memchr(piece.constData(), 0, size_t(n)))
+        zeroAt = total + (static_cast<const char*>(zero) - piece.constData());
+    }
     total += n;
     if (total > sizeLimit) {
       result.error = ReadResult::Error::TooLarge;
@@ -74,6 +80,7 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
     }
   }
   result.text = decoder.finish();
+  result.bytesLeftOut = zeroAt < 0 ? 0 : total - zeroAt;
   return result;
 }
 

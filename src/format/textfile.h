@@ -24,6 +24,9 @@ struct ReadResult {
   MarkedText text;
   // The file read, as it was when it was opened.
   FileStamp stamp;
+  // A zero byte ends the text: how many of the file's bytes, from the first
+  // zero byte on, the text does not hold.
+  qint64 bytesLeftOut = 0;
   bool ok() const { return error == Error::None; }
 };
 

@@ -1,5 +1,6 @@
 // Opening and saving the document, and the unsaved-changes question.
 
+#include "format/filepath.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "platform/filedialog.h"
@@ -70,6 +71,12 @@ QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
            shown(c), hex(c), QString::number(uint(c)));
 }
 
+QString cutFileQuestion(const QString& path, qint64 bytesLeftOut) {
+  return QStringLiteral("ファイル %1 はゼロのバイトから後の %2 バイトが読み込まれていません。"
+                        "保存するとその %2 バイトは失われます。上書きしますか？")
+      .arg(path, QString::number(bytesLeftOut));
+}
+
 } // namespace
 
 QFileDialog* TQuillmark::openDialog() {
@@ -111,7 +118,7 @@ void TQuillmark::openFile(const QString& path) {
   // events meanwhile) waits for nobody: it is not opened.
   if (m_busy || !maybeSave())
     return;
-  openDocument(QFileInfo(path).absoluteFilePath());
+  openDocument(qm::absolutePath(path));
 }
 
 // Everything Open does once it has the file's full path, whether the open
@@ -223,6 +230,8 @@ bool TQuillmark::loadDocument(const QString& path) {
   if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
     return false;
   m_documentStamp = read.stamp;
+  m_cutFile = read.stamp;
+  m_cutBytes = read.bytesLeftOut;
   m_referencesAccepted = false;
   return true;
 }
@@ -233,6 +242,11 @@ bool TQuillmark::loadDocument(const QString& path) {
 // is loaded.
 bool TQuillmark::writeDocument(const QString& path) {
   using Error = qm::textfile::WriteResult::Error;
+  // The bytes after a zero byte that Open left out are lost only when the
+  // user says so; No leaves the file as it is.
+  const bool overCutFile = m_cutBytes > 0 && qm::fileStamp(path).sameFile(m_cutFile);
+  if (overCutFile && !qm::askYesNo(this, cutFileQuestion(path, m_cutBytes)))
+    return false;
   const QScopedValueRollback<bool> busy(m_busy, true);
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
@@ -267,6 +281,8 @@ bool TQuillmark::writeDocument(const QString& path) {
   case Error::None:
     if (documentFile)
       m_documentStamp = written.stamp;
+    if (overCutFile)
+      m_cutBytes = 0;
     Q_EMIT documentWritten(path, text);
     return true;
   case Error::CannotCreate:

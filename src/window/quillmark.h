@@ -254,6 +254,11 @@ private:
   // The document's file as it was when it was opened or last saved here.
   // Save As to another file leaves it as it is.
   qm::FileStamp m_documentStamp;
+  // The file Open read when a zero byte cut its text short, and how many of
+  // its bytes the text left out: writing the text over that file loses them,
+  // which Save and Save As ask about first.
+  qm::FileStamp m_cutFile;
+  qint64 m_cutBytes = 0;
   // The user let Save write references for characters Shift-JIS cannot
   // hold; asked again once a file is loaded.
   bool m_referencesAccepted = false;

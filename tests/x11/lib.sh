@@ -147,6 +147,25 @@ start_app() {
   poll focus_is "$main" || fail "the main window did not get the focus"
 }
 
+# Starts the program in FOLDER with the argument FILE and waits until its
+# window shows CAPTION and has the keyboard focus; sets main.
+main_window_captioned() { # caption
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; then
+      main=$window
+      return 0
+    fi
+  done
+  return 1
+}
+start_app_on() { # folder file caption
+  (cd "$1" && exec "$app" "$2") &
+  app_pid=$!
+  poll_for 60 main_window_captioned "$3" || fail "no window captioned $3 after opening $2 in $1"
+  poll focus_is "$main" || fail "the main window did not get the focus"
+}
+
 # Waits until a dialog or box captioned TITLE has the keyboard focus; sets
 # dialog to its window.
 wait_for_dialog() { # title
