@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +51,8 @@ private Q_SLOTS:
   void keysReachTheSearchFromEveryArea();
   void menuKeysKeepTheirCommandsInTheDialog_data();
   void menuKeysKeepTheirCommandsInTheDialog();
+  void editingKeysEditTheDialogsBoxes_data();
+  void editingKeysEditTheDialogsBoxes();
   void findSelectsCountingBytesAndWrapsOnce();
   void closingGoesBackToTheMatch();
   void selectionSeedsTheSearch_data();
@@ -112,20 +115,31 @@ void FindTest::keysReachTheSearchFromEveryArea() {
   QCOMPARE(w.Memo1->text(), QString("two one two one two"));
 }
 
+// The keys with which a text box edits itself on this platform.
+static bool isEditingKey(const QKeySequence& key) {
+  for (QKeySequence::StandardKey standard :
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo}) {
+    if (QKeySequence::keyBindings(standard).contains(key))
+      return true;
+  }
+  return false;
+}
+
 void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
   QTest::addColumn<QString>("item");
   TQuillmark window;
   for (QAction* menu : window.MainMenu1->actions()) {
     for (QAction* item : menu->menu()->actions()) {
-      if (!item->shortcut().isEmpty())
+      if (!item->shortcut().isEmpty() && !isEditingKey(item->shortcut()))
         QTest::newRow(qPrintable(item->shortcut().toString())) << item->objectName();
     }
   }
 }
 
-// Every menu item's key runs the item with the focus in the dialog's search
-// box, and the box does not take the key for itself (no paste, no select
-// all, no undo of its own).
+// Every menu item's key but the standard editing keys runs the item with
+// the focus in the dialog's search box, and the box does not take the key
+// for itself.
 void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   QFETCH(QString, item);
   ShownWindow shown;
@@ -147,6 +161,63 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   QTest::keyClick(box, key.key(), key.keyboardModifiers());
   QTRY_COMPARE(triggered.count(), 1);
   QCOMPARE(box->text(), QString("abc"));
+}
+
+// The standard editing keys in the dialog's boxes edit the box, as in the
+// find box of any editor, and leave the document and its selection alone.
+void FindTest::editingKeysEditTheDialogsBoxes_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("keys"); // pressed in turn, after "world" is typed
+  QTest::addColumn<QString>("text"); // the box's text afterwards
+  QTest::addColumn<QString>("clipboard");
+  struct Row {
+    const char* name;
+    const char* keys;
+    const char* text;
+    const char* clipboard;
+  };
+  const Row rows[] = {
+      {"Ctrl+V pastes", "Ctrl+V", "worldpasted", "pasted"},
+      {"Shift+Insert pastes", "Shift+Ins", "worldpasted", "pasted"},
+      {"Ctrl+A, Ctrl+C copies the box", "Ctrl+A Ctrl+C", "world", "world"},
+      {"Ctrl+A, Ctrl+Insert copies the box", "Ctrl+A Ctrl+Ins", "world", "world"},
+      {"Ctrl+A, Ctrl+X cuts the box", "Ctrl+A Ctrl+X", "", "world"},
+      {"Ctrl+A, Shift+Delete cuts the box", "Ctrl+A Shift+Del", "", "world"},
+      {"Ctrl+Z undoes the box's cut", "Ctrl+A Ctrl+X Ctrl+Z", "world", "world"},
+      {"Ctrl+A selects the box's text, which typing replaces", "Ctrl+A X", "x", "pasted"},
+  };
+  for (const char* box : {"findText", "replaceText"}) {
+    for (const Row& row : rows)
+      QTest::addRow("%s in %s", row.name, box)
+          << QString::fromLatin1(box) << QString::fromLatin1(row.keys)
+          << QString::fromLatin1(row.text) << QString::fromLatin1(row.clipboard);
+  }
+}
+
+void FindTest::editingKeysEditTheDialogsBoxes() {
+  QFETCH(QString, box);
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  QFETCH(QString, clipboard);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("hello world", 0, 5);
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  shown.key(box == QStringLiteral("findText") ? Qt::Key_F : Qt::Key_H, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), box);
+  shown.key(Qt::Key_Delete);
+  shown.type("world");
+  for (const QString& key : keys.split(QLatin1Char(' '))) {
+    const QKeyCombination combination = QKeySequence::fromString(key)[0];
+    shown.key(combination.key(), combination.keyboardModifiers());
+  }
+  QCOMPARE(focusedName(), box);
+  QCOMPARE(findDialog(w)->findChild<QLineEdit*>(box)->text(), text);
+  QCOMPARE(QApplication::clipboard()->text(), clipboard);
+  QCOMPARE(w.Memo1->text(), QString("hello world"));
+  QCOMPARE(selection(w).from, 0);
+  QCOMPARE(selection(w).to, 5);
+  QVERIFY(!w.Memo1->isModified());
 }
 
 void FindTest::findSelectsCountingBytesAndWrapsOnce() {
@@ -326,8 +397,13 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QTRY_COMPARE(w.Memo1->text(), expected);
   QCOMPARE(findDialog(w)->note(), note);
   QVERIFY(w.Memo1->isModified());
-  // One Ctrl+Z, from the dialog, takes it all back; the text still counts
-  // as changed, as after any undo.
+  // One Ctrl+Z in the document, once the dialog is closed, takes it all
+  // back (in the dialog's boxes the key undoes the box's own edits); the
+  // text still counts as changed, as after any undo.
+  shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QVERIFY(qmtest::showActive(&w));
+  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
   shown.key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.Memo1->text(), text);
   QVERIFY(w.Memo1->isModified());
@@ -359,6 +435,8 @@ void FindTest::searchSeesEditsMadeSinceTheLastOne() {
   shown.key(Qt::Key_Return);
   QTRY_COMPARE(selection(w).to, 2);
   shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QVERIFY(qmtest::showActive(&w));
   QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
   // Ending at the end, with nothing selected to seed the next search.
   for (const QString& key : keys + QStringList{"Ctrl+End"}) {
@@ -396,6 +474,10 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   QCOMPARE(selection(w).from, 3);
   QCOMPARE(selection(w).to, 4);
   QVERIFY(w.Memo1->isModified());
+  shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QVERIFY(qmtest::showActive(&w));
+  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
   shown.key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(w.Memo1->text(), QString("a a a"));
 }
