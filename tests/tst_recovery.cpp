@@ -3,19 +3,24 @@
 // journal that cannot be read is set aside with a word.
 
 #include "format/textfileformat.h"
+#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "recovery/journalformat.h"
 #include "recovery/replay.h"
 #include "recovery/startup.h"
 #include "support/bytes.h"
 #include "support/dialogscript.h"
+#include "support/filesizelimit.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +106,10 @@ private Q_SLOTS:
   void unreadableJournalsAreSetAside_data();
   void unreadableJournalsAreSetAside();
   void tornJournalRestoresWhatIsWhole();
+  void damagedJournalIsSetAsideAndTold_data();
+  void damagedJournalIsSetAsideAndTold();
+  void journalThatCannotWriteIsToldOnce();
+  void journalThatCannotStartIsTold();
   void cleanEndsLeaveNothing_data();
   void cleanEndsLeaveNothing();
   void savedWorkIsNotOffered();
@@ -346,7 +355,8 @@ void TestRecovery::unreadableJournalsAreSetAside() {
 }
 
 // A crash in the middle of a write leaves part of a record: everything
-// before it comes back, and the journal goes on from there.
+// before it comes back, the user hears that the rest could not be read, the
+// journal is set aside whole, and a new one goes on from what came back.
 void TestRecovery::tornJournalRestoresWhatIsWhole() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
@@ -362,12 +372,153 @@ void TestRecovery::tornJournalRestoresWhatIsWhole() {
   crash(first);
   QFile file(journal);
   QVERIFY(file.resize(whole + 1));
+  const QByteArray torn = contents(journal);
 
-  script.add(u"ask:Y"_s);
+  script.add(u"ask:Y error"_s);
   auto second = std::make_unique<Instance>(folder(), script);
   QCOMPARE(second->window.Memo1->text(), u"kept"_s);
+  QCOMPARE(script.shownErrors().size(), 1);
+  QVERIFY2(script.shownErrors().at(0).text.contains(u"の 1 バイト) が読み取れません"_s),
+           qPrintable(script.shownErrors().at(0).text));
+  QCOMPARE(contents(journal + u".unreadable"_s), torn);
   run(*second, script, u"End; type:+more"_s);
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(journal).value(0), u"kept+more"_s, kPatience);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(second->journal->path()).value(0), u"kept+more"_s,
+                            kPatience);
+  QCOMPARE(contents(journal + u".unreadable"_s), torn);
+}
+
+// Damage in any record of a journal: what lies before it comes back when
+// the user takes it, they are told from when on and how many bytes could not
+// be read, and the journal is set aside whole, never removed.
+void TestRecovery::damagedJournalIsSetAsideAndTold_data() {
+  QTest::addColumn<int>("damaged"); // the record with a changed byte: 0 is the base
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<QString>("restored"); // Memo1 afterwards
+  QTest::addColumn<int>("intactState");  // the last state before the damage: 0 the base's
+  // The journal: base "typed", edit " one", state 1, edit " two", state 2.
+  QTest::newRow("base: nothing can be read") << 0 << u""_s << u""_s << -1;
+  QTest::newRow("first edit, restored") << 1 << u"Y"_s << u"typed"_s << 0;
+  QTest::newRow("first state, restored") << 2 << u"Y"_s << u"typed one"_s << 0;
+  QTest::newRow("second edit, restored") << 3 << u"Y"_s << u"typed one"_s << 1;
+  QTest::newRow("last state, restored") << 4 << u"Y"_s << u"typed one two"_s << 1;
+  QTest::newRow("second edit, declined") << 3 << u"N"_s << u""_s << 1;
+}
+
+void TestRecovery::damagedJournalIsSetAsideAndTold() {
+  QFETCH(int, damaged);
+  QFETCH(QString, answer);
+  QFETCH(QString, restored);
+  QFETCH(int, intactState);
+  const qint64 times[] = {1700000000000, 1700000060000, 1700000120000};
+  Base base;
+  base.texts[0] = {u"typed"_s, {}};
+  base.state.caption = kInitialCaption;
+  base.state.modified = true;
+  base.state.changedAt = times[0];
+  State state = base.state;
+  QList<QByteArray> records{record(base)};
+  records << record(Edit{0, 5, 0, {u" one"_s, {}}});
+  state.changedAt = times[1];
+  state.caret = state.anchor = 9;
+  records << record(state);
+  records << record(Edit{0, 9, 0, {u" two"_s, {}}});
+  state.changedAt = times[2];
+  state.caret = state.anchor = 13;
+  records << record(state);
+  QByteArray journal = fileHeader();
+  qsizetype damagedAt = 0;
+  for (int i = 0; i < records.size(); ++i) {
+    if (i == damaged)
+      damagedAt = journal.size();
+    journal += records[i];
+  }
+  // A byte of the record's length: the rest of the file no longer lines up.
+  journal[damagedAt] = char(journal[damagedAt] ^ 0x40);
+
+  QVERIFY(QDir().mkpath(folder()));
+  const QString name = u"20240101-000000-1"_s;
+  QVERIFY(put(QDir(folder()).filePath(name + u".journal"_s), journal));
+  const QString aside = QDir(folder()).filePath(name + u".journal.unreadable"_s);
+
+  DialogScript script(m_dir->path());
+  script.add(answer.isEmpty() ? u"error"_s : u"ask:"_s + answer + u" error"_s);
+  Instance instance(folder(), script);
+  QCOMPARE(script.shownErrors().size(), 1);
+  QString told;
+  if (intactState < 0) {
+    told = u"前回の編集内容の記録を読み取れないため、復元できません。記録は %1 に残しました."_s.arg(
+        aside);
+  } else {
+    const QString from = QDateTime::fromMSecsSinceEpoch(times[intactState])
+                             .toLocalTime()
+                             .toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    told = u"前回の編集内容の記録の一部 (%1 より後の %2 バイト) が読み取れません。"_s.arg(
+               from, QString::number(journal.size() - damagedAt)) +
+           (answer == u"Y"_s ? u"読み取れた所までを復元しました。"_s
+                             : u"その部分の編集は復元できません。"_s) +
+           u"記録は %1 に残しました."_s.arg(aside);
+  }
+  QCOMPARE(script.shownErrors().at(0).text, told);
+  QCOMPARE(contents(aside), journal);
+  QCOMPARE(instance.window.Memo1->text(), restored);
+  if (answer != u"Y"_s) {
+    QCOMPARE(journals(), QStringList());
+    return;
+  }
+  // The new journal holds what came back from the start.
+  QCOMPARE(journals().size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()), windowView(instance.window),
+                            kPatience);
+}
+
+// A file size limit stops the journal's writes as a full disk does: the
+// window says so once, in a line that takes no key, typing goes on, and
+// once the limit is gone the journal catches up by itself.
+void TestRecovery::journalThatCannotWriteIsToldOnce() {
+  DialogScript script(m_dir->path());
+  Instance instance(folder(), script);
+  QSignalSpy told(instance.journal.get(), &Journal::keepingUpChanged);
+  run(instance, script, u"type:start"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()).value(0), u"start"_s, kPatience);
+  instance.journal->waitForWriter();
+  auto limit = std::make_unique<FileSizeLimit>(QFileInfo(instance.journal->path()).size() + 100);
+  QVERIFY(limit->active());
+
+  run(instance, script, u"type:"_s + QString(2000, u'あ'));
+  QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kPatience);
+  QCOMPARE(told.at(0).at(0).toBool(), false);
+  QVERIFY2(
+      qm::currentNotice(&instance.window).startsWith(u"編集内容の記録をディスクに書き込めません"_s),
+      qPrintable(qm::currentNotice(&instance.window)));
+  QCOMPARE(QApplication::focusWidget(), instance.window.Memo1);
+  // Typing on: the journal still cannot write, and says nothing more.
+  run(instance, script, u"type:"_s + QString(2000, u'い'));
+  instance.journal->flush();
+  instance.journal->waitForWriter();
+  QCOMPARE(told.size(), 1);
+  QCOMPARE(instance.window.Memo1->text(), u"start"_s + QString(2000, u'あ') + QString(2000, u'い'));
+
+  limit.reset();
+  QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 3 * Journal::kRetryInterval);
+  QCOMPARE(told.at(1).at(0).toBool(), true);
+  QCOMPARE(qm::currentNotice(&instance.window), u"編集内容の記録の書き込みが元に戻りました"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()), windowView(instance.window),
+                            kPatience);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+}
+
+// No journal can be kept in a folder that cannot be made: the window says
+// so, and works on without one.
+void TestRecovery::journalThatCannotStartIsTold() {
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  const QString unusable = path(u"a.txt"_s) + u"/recovery"_s;
+  DialogScript script(m_dir->path());
+  QVERIFY(!startJournal(&window, unusable));
+  QCOMPARE(qm::currentNotice(&window),
+           u"編集内容の記録をフォルダ %1 に作れません。プログラムが異常終了すると、保存していない"
+           u"編集内容は失われます"_s.arg(unusable));
+  QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
 // The window closed by any path: the journal and its lock go.
@@ -479,8 +630,8 @@ void TestRecovery::openIsOneBase() {
   QFETCH(qsizetype, snapshotLimit);
   Journal::setSnapshotLimit(snapshotLimit);
   // 300,000 characters: loaded in pieces, into many joined blocks.
-  QVERIFY(put(path(u"long.txt"_s), QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n")
-                                             .repeated(50000)));
+  QVERIFY(put(path(u"long.txt"_s),
+              QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
@@ -494,8 +645,10 @@ void TestRecovery::openIsOneBase() {
   QStringList edits;
   for (const Contents::Entry& entry : journal.entries) {
     if (entry.isEdit)
-      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area).arg(entry.edit.from).arg(entry.edit.removed).arg(
-                   entry.edit.inserted.text);
+      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area)
+                   .arg(entry.edit.from)
+                   .arg(entry.edit.removed)
+                   .arg(entry.edit.inserted.text);
   }
   QCOMPARE(edits, QStringList{u"0 300000 0 after"_s});
   crashAndRestore(first, script);

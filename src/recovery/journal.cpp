@@ -37,6 +37,16 @@ Journal::Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lo
     flush();
   };
   listener.fileBase = [this](const FileBase& file) { watchFileBase(file); };
+  listener.keepingUp = [this](bool keepingUp) {
+    // Space may come free while the user does not type.
+    if (keepingUp)
+      m_retryTimer.stop();
+    else
+      m_retryTimer.start();
+    Q_EMIT keepingUpChanged(keepingUp);
+  };
+  m_retryTimer.setInterval(kRetryInterval);
+  connect(&m_retryTimer, &QTimer::timeout, this, [this] { m_writer->retry(); });
   m_writer->setListener(this, std::move(listener));
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Journal::fileBaseChanged);
   m_changedAt = QDateTime::currentMSecsSinceEpoch();
@@ -90,9 +100,17 @@ void Journal::abandon() {
   m_lock.reset();
   m_abandoned = true;
   m_timer.stop();
+  m_retryTimer.stop();
   for (int i = 0; i < kAreaCount; ++i)
     disconnect(area(i), nullptr, this, nullptr);
   disconnect(m_window, nullptr, this, nullptr);
+}
+
+void Journal::keepForNextStart(int milliseconds) {
+  if (m_abandoned)
+    return;
+  flush();
+  m_writer->waitUntilIdleFor(milliseconds);
 }
 
 void Journal::waitForWriter() {
@@ -116,7 +134,8 @@ void Journal::connectWindow() {
             [this, i](qsizetype from, qsizetype removed, qsizetype added) {
               edited(i, from, removed, added);
             });
-    connect(area(i), &TextArea::loaded, this, [this, i](const MarkedText& text) { loaded(i, text); });
+    connect(area(i), &TextArea::loaded, this,
+            [this, i](const MarkedText& text) { loaded(i, text); });
   }
   // A moved caret is written with the next edit, or on its own a little
   // later; it is no change of the document.

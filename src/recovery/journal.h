@@ -42,6 +42,8 @@ class Journal : public QObject {
 public:
   // How long an edit waits before it is written.
   static constexpr int kFlushInterval = 1000; // milliseconds
+  // How often a journal that could not write tries again by itself.
+  static constexpr int kRetryInterval = 5000; // milliseconds
 
   // Journals `window` in a new journal in `folder`, from its texts as they
   // are now; nullptr when no journal can be made there. Nothing is written
@@ -59,6 +61,11 @@ public:
   // and its lock given up.
   void abandon();
 
+  // The program ends without closing its window (a signal, the display gone):
+  // what waits is written, for at most `milliseconds`, and the journal stays
+  // for the next start. Returns at once when the journal was abandoned.
+  void keepForNextStart(int milliseconds);
+
   QString path() const { return m_path; }
   // Hands what is waiting to the writer now, as the timer would.
   void flush();
@@ -68,6 +75,12 @@ public:
   // Documents of up to this many characters go into the journal whole;
   // larger ones by the file they were read from or saved to.
   static void setSnapshotLimit(qsizetype characters);
+
+Q_SIGNALS:
+  // The journal could not write what the window holds (a full disk, a file
+  // size limit): a crash now loses the edits since. Told once, and again
+  // only after it has caught up (true) and failed again.
+  void keepingUpChanged(bool keepingUp);
 
 private:
   Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lock);
@@ -88,6 +101,7 @@ private:
   std::unique_ptr<QLockFile> m_lock;
   std::unique_ptr<Writer> m_writer;
   QTimer m_timer;
+  QTimer m_retryTimer; // while writing fails: tries again without an edit
   QFileSystemWatcher m_watcher;
   FileBase m_fileBase; // the file the journal's base names, if any
 

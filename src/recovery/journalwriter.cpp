@@ -3,6 +3,7 @@
 #include "recovery/replay.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
@@ -93,12 +94,16 @@ void Writer::append(std::vector<Edit> edits, State state) {
     for (const Edit& edit : edits)
       m_unwritten += record(edit);
     m_unwritten += record(state);
-    writeOut();
+    tellKeepingUp(writeOut());
   });
 }
 
 void Writer::compact() {
   post([this] { doCompact(); });
+}
+
+void Writer::retry() {
+  post([this] { tellKeepingUp(writeOut()); });
 }
 
 void Writer::post(std::function<void()> job) {
@@ -114,6 +119,12 @@ void Writer::post(std::function<void()> job) {
 void Writer::waitUntilIdle() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+bool Writer::waitUntilIdleFor(int milliseconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [this] { return m_jobs.empty() && !m_busy; });
 }
 
 void Writer::stop(bool finishFirst) {
@@ -169,7 +180,7 @@ void Writer::doRebase(BaseJob& job) {
   m_pendingBase = fileHeader() + record(base);
   m_unwritten.clear();
   tellFileBase(base);
-  writeOut();
+  tellKeepingUp(writeOut());
 }
 
 void Writer::doResume(qint64 goodLength) {
@@ -219,7 +230,7 @@ bool Writer::writeOut() {
 
 void Writer::doCompact() {
   if (!writeOut())
-    return;
+    return tellKeepingUp(false);
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly))
     return baseLost();
@@ -242,7 +253,17 @@ void Writer::doCompact() {
   }
   m_pendingBase = fileHeader() + record(base);
   tellFileBase(base);
-  writeOut();
+  tellKeepingUp(writeOut());
+}
+
+void Writer::tellKeepingUp(bool keepingUp) {
+  if (keepingUp == m_keepingUp)
+    return;
+  m_keepingUp = keepingUp;
+  if (m_context && m_listener.keepingUp)
+    QMetaObject::invokeMethod(
+        m_context, [tell = m_listener.keepingUp, keepingUp] { tell(keepingUp); },
+        Qt::QueuedConnection);
 }
 
 void Writer::baseLost() {
