@@ -386,6 +386,7 @@ void TestTextFile::openAndSaveNameTheSystemsFile_data() {
   QTest::newRow("dot and doubled slashes are cleaned")
       << u"./real//./t.txt"_s << u"real/t.txt"_s << u"real/t.txt"_s;
   QTest::newRow("plain name") << u"t.txt"_s << u"t.txt"_s << u"t.txt"_s;
+  QTest::newRow("a slash at the end stays") << u"real/t.txt/"_s << u"real/t.txt/"_s << QString();
   QTest::newRow("dangling link through a linked folder creates its target")
       << u"fresh.txt"_s << u"fresh.txt"_s << u"real/new.txt"_s;
 }
@@ -417,6 +418,13 @@ void TestTextFile::openAndSaveNameTheSystemsFile() {
   const QString path = absolutePath(given);
   QVERIFY(QDir::setCurrent(before));
   QCOMPARE(path, current + u'/' + caption);
+  if (file.isEmpty()) {
+    // No file goes by that name: nothing is read or written.
+    QVERIFY(!textfile::readFile(path, textfile::kDefaultSizeLimit).ok());
+    QVERIFY(!textfile::writeFile(path, "SAVED").ok());
+    QCOMPARE(contents(top.filePath(u"real/t.txt"_s)), QByteArray("REAL\r\n"));
+    return;
+  }
 
   const QByteArray earlier = contents(top.filePath(file));
   const QByteArray decoy = contents(top.filePath(u"t.txt"_s));

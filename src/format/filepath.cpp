@@ -62,7 +62,9 @@ QString absolutePath(const QString& given) {
     }
     parts.append(part);
   }
-  return joined(parts);
+  // A slash at the end says that the name must be a folder: it stays.
+  const bool folder = given.endsWith(QLatin1Char('/')) && !parts.isEmpty();
+  return folder ? joined(parts) + QLatin1Char('/') : joined(parts);
 }
 
 QString writeTarget(const QString& path) {
