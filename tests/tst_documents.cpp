@@ -1,3 +1,4 @@
+#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
   void reload_data();
   void reload();
   void fileDialogs();
+  void zeroByteCutsTheText_data();
+  void zeroByteCutsTheText();
   void longOpen_data();
   void longOpen();
   void longSave();
@@ -253,6 +256,61 @@ void TestDocuments::checkFlow() {
   QCOMPARE(window.Memo1->isModified(), modified);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
+}
+
+// A zero byte ends the text that Open reads. Writing the text over that
+// file would lose the bytes after it: Save and Save As onto it ask first,
+// No by default; Save As to another file does not.
+void TestDocuments::zeroByteCutsTheText_data() {
+  QTest::addColumn<QString>("actions"); // after Ctrl+O open:z.txt; type:X
+  QTest::addColumn<int>("questions");
+  QTest::addColumn<QByteArray>("z"); // z.txt afterwards
+  QTest::addColumn<QString>("c");    // c.txt afterwards, or empty for none
+
+  const QByteArray cut("ab\0cd\r\n", 7);
+  QTest::newRow("Save, Yes writes the text")
+      << u"Ctrl+S ask:Y"_s << 1 << QByteArray("Xab") << QString();
+  QTest::newRow("Save, No leaves the file") << u"Ctrl+S ask:N"_s << 1 << cut << QString();
+  QTest::newRow("Save, Return answers No") << u"Ctrl+S ask:Return"_s << 1 << cut << QString();
+  QTest::newRow("Save, Esc answers No") << u"Ctrl+S ask:Esc"_s << 1 << cut << QString();
+  QTest::newRow("Save, the close box answers No") << u"Ctrl+S ask:close"_s << 1 << cut << QString();
+  QTest::newRow("Save As onto the file asks")
+      << u"Shift+Ctrl+S save:z.txt ask:N"_s << 1 << cut << QString();
+  QTest::newRow("Save As to another file does not ask")
+      << u"Shift+Ctrl+S save:c.txt"_s << 0 << cut << u"Xab"_s;
+  QTest::newRow("after Yes, Save asks no more")
+      << u"Ctrl+S ask:Y; type:Y; Ctrl+S"_s << 1 << QByteArray("XYab") << QString();
+}
+
+void TestDocuments::zeroByteCutsTheText() {
+  QFETCH(QString, actions);
+  QFETCH(int, questions);
+  QFETCH(QByteArray, z);
+  QFETCH(QString, c);
+  const QByteArray cut("ab\0cd\r\n", 7);
+  QVERIFY(put(path(u"z.txt"_s), cut));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  run(window, script, u"Ctrl+O open:z.txt"_s);
+  // Told at once, without a box that would stop the open.
+  QCOMPARE(
+      qm::currentNotice(&window),
+      u"ファイル %1 はゼロのバイトまでを読み込みました (後の 5 バイトは読み込まれていません)"_s.arg(
+          path(u"z.txt"_s)));
+  run(window, script, u"type:X;"_s + actions);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(script.shownQuestions().size(), questions);
+  for (const QString& question : script.shownQuestions())
+    QCOMPARE(question,
+             u"ファイル %1 はゼロのバイトから後の 5 バイトが読み込まれていません。"
+             u"保存するとその 5 バイトは失われます。上書きしますか？"_s.arg(path(u"z.txt"_s)));
+  QFile written(path(u"z.txt"_s));
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  QCOMPARE(written.readAll(), z);
+  QFile other(path(u"c.txt"_s));
+  QCOMPARE(other.open(QIODevice::ReadOnly) ? QString::fromLatin1(other.readAll()) : QString(), c);
+  QCOMPARE(window.windowTitle(), path(u"z.txt"_s));
 }
 
 void TestDocuments::open_data() {

@@ -84,4 +84,29 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
   return result;
 }
 
+qint64 bytesLeftOut(const QString& path) {
+  // Only a regular file, as Open reads: opening a named pipe would wait.
+  const QByteArray name = QFile::encodeName(path);
+  struct stat status {};
+  if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    return 0;
+  QFile file;
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0)
+      ::close(fd);
+    return 0;
+  }
+  QByteArray piece(kPieceSize, Qt::Uninitialized);
+  qint64 at = 0;
+  for (;;) {
+    const qint64 n = file.read(piece.data(), piece.size());
+    if (n <= 0)
+      return 0;
+    if (const void* zero = std::memchr(piece.constData(), 0, size_t(n)))
+      return file.size() - (at + (static_cast<const char*>(zero) - piece.constData()));
+    at += n;
+  }
+}
+
 } // namespace qm::textfile

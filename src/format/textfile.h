@@ -37,6 +37,11 @@ struct ReadResult {
 // ends as Cancelled.
 ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progress = {});
 
+// How many bytes of the file at `path`, from its first zero byte on, the
+// text that Open reads from it leaves out; 0 when it has none, or cannot be
+// read.
+qint64 bytesLeftOut(const QString& path);
+
 struct WriteResult {
   enum class Error { None, CannotCreate, WriteFailed };
   Error error = Error::None;

@@ -42,6 +42,12 @@ void showPassingNotice(QMainWindow* window, const QString& text) {
   tell(window, text, kPassingNoticeTime);
 }
 
+void clearNotice(QMainWindow* window, const QString& text) {
+  auto* line = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (line && !text.isEmpty() && line->currentMessage() == text)
+    line->clearMessage();
+}
+
 QString currentNotice(const QMainWindow* window) {
   const auto* line = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
   return line ? line->currentMessage() : QString();

@@ -16,6 +16,9 @@ void showNotice(QMainWindow* window, const QString& text);
 // Shows `text` for a while, then nothing.
 void showPassingNotice(QMainWindow* window, const QString& text);
 
+// Takes `text` away, when it is the notice shown.
+void clearNotice(QMainWindow* window, const QString& text);
+
 // The notice line as it reads now; empty when none is shown.
 QString currentNotice(const QMainWindow* window);
 

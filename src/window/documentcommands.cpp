@@ -6,6 +6,7 @@
 #include "platform/filedialog.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialog.h"
+#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
@@ -77,6 +78,15 @@ QString cutFileQuestion(const QString& path, qint64 bytesLeftOut) {
       .arg(path, QString::number(bytesLeftOut));
 }
 
+// Said at Open in the window's notice line rather than in a box: the file
+// opens all the same, and nothing is lost until a save, which asks.
+QString cutFileNotice(const QString& path, qint64 bytesLeftOut) {
+  return QStringLiteral(
+             "ファイル %1 はゼロのバイトまでを読み込みました (後の %2 バイトは読み込まれて"
+             "いません)")
+      .arg(path, QString::number(bytesLeftOut));
+}
+
 } // namespace
 
 QFileDialog* TQuillmark::openDialog() {
@@ -124,16 +134,24 @@ void TQuillmark::openFile(const QString& path) {
 // Everything Open does once it has the file's full path, whether the open
 // dialog, the command line or a drop named it.
 void TQuillmark::openDocument(const QString& path) {
+  const QString earlierNotice =
+      m_cutBytes > 0 ? cutFileNotice(documentPath(), m_cutBytes) : QString();
   if (!loadDocument(path))
     return;
   setWindowTitle(path);
   m_fileOpened = true;
+  qm::clearNotice(this, earlierNotice);
+  if (m_cutBytes > 0)
+    qm::showNotice(this, cutFileNotice(path, m_cutBytes));
 }
 
 void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp) {
   setWindowTitle(path);
   m_fileOpened = isFile;
   m_documentStamp = stamp;
+  // Work restored on a file that a zero byte cuts short: Save asks too.
+  m_cutFile = isFile ? qm::fileStamp(path) : qm::FileStamp();
+  m_cutBytes = isFile ? qm::textfile::bytesLeftOut(path) : 0;
 }
 
 void TQuillmark::mnuSave1Click() {
