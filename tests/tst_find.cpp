@@ -291,6 +291,22 @@ void FindTest::notesInTheDialog_data() {
                              << "xyz" << false << "「xyz」は見つかりませんでした。";
   QTest::newRow("invalid regular expression") << "abc"
                                               << "(ab" << true << "正規表現が正しくありません";
+  // The usual mistakes are said in Japanese, where the mistake is.
+  QTest::newRow("missing closing parenthesis")
+      << "abc"
+      << "(ab" << true << "正規表現が正しくありません（4 文字目）: 閉じかっこ ) がありません";
+  QTest::newRow("unmatched closing parenthesis")
+      << "abc"
+      << "ab)" << true
+      << "正規表現が正しくありません（3 文字目）: 閉じかっこ ) に対応する開きかっこ ( がありません";
+  QTest::newRow("missing ] of a class")
+      << "abc"
+      << "[ab" << true
+      << "正規表現が正しくありません（4 文字目）: 文字クラスの閉じかっこ ] がありません";
+  QTest::newRow("nothing to repeat") << "abc"
+                                     << "*a" << true
+                                     << "正規表現が正しくありません（1 文字目）: "
+                                        "繰り返しの記号の前に繰り返せるものがありません";
   QTest::newRow("runaway regular expression") << QString(28, 'a') + "!"
                                               << "(.*a){25}" << true << "時間がかかりすぎる";
 }
