@@ -236,6 +236,12 @@ void TestCommandLine::helpAndVersion_data() {
   QTest::newRow("--help, without a display")
       << QStringList{u"--help"_s} << QString() << 0 << u"...[file]"_s << QString();
   QTest::newRow("-h") << QStringList{u"-h"_s} << QString() << 0 << u"...--version"_s << QString();
+  QTest::newRow("--help says what -h does in Japanese")
+      << QStringList{u"--help"_s} << QString() << 0
+      << u"...-h, --help     コマンドラインオプションのヘルプを表示する。"_s << QString();
+  QTest::newRow("--help says what --help-all does in Japanese")
+      << QStringList{u"--help"_s} << QString() << 0
+      << u"...--help-all     Qt 固有のオプションも含めたヘルプを表示する。"_s << QString();
   // Said in Japanese, with or without a display; status 2, as for any
   // misuse of a command.
   const QString unknown = u"quillmark: 不明なオプションです: "_s;
