@@ -122,6 +122,8 @@ private Q_SLOTS:
   void fileDialogs();
   void zeroByteCutsTheText_data();
   void zeroByteCutsTheText();
+  void dialogPathsThroughLinks_data();
+  void dialogPathsThroughLinks();
   void longOpen_data();
   void longOpen();
   void longSave();
@@ -311,6 +313,47 @@ void TestDocuments::zeroByteCutsTheText() {
   QFile other(path(u"c.txt"_s));
   QCOMPARE(other.open(QIODevice::ReadOnly) ? QString::fromLatin1(other.readAll()) : QString(), c);
   QCOMPARE(window.windowTitle(), path(u"z.txt"_s));
+}
+
+// A path typed into the file dialogs with ".." after a symbolic link to a
+// folder names the file the system names: the parent of the folder the link
+// points to, not the folder that holds the link.
+void TestDocuments::dialogPathsThroughLinks_data() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<QString>("caption"); // in the fixture folder
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("files"); // the real folder's, afterwards
+
+  QTest::newRow("Open") << u"Ctrl+O open:alias/../t.txt"_s << u"alias/../t.txt"_s << u"REAL"_s
+                        << QStringList{u"sub/"_s, file(u"t.txt"_s, "REAL")};
+  QTest::newRow("Open, then Save")
+      << u"Ctrl+O open:alias/../t.txt; type:x; Ctrl+S"_s << u"alias/../t.txt"_s << u"xREAL"_s
+      << QStringList{u"sub/"_s, file(u"t.txt"_s, "xREAL")};
+  QTest::newRow("Save As") << u"type:new; Shift+Ctrl+S save:alias/../new.txt"_s << QString()
+                           << u"new"_s
+                           << QStringList{file(u"new.txt"_s, "new"), u"sub/"_s,
+                                          file(u"t.txt"_s, "REAL")};
+}
+
+void TestDocuments::dialogPathsThroughLinks() {
+  QFETCH(QString, actions);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  QFETCH(QStringList, files);
+  QDir top(m_dir->path());
+  QVERIFY(top.mkpath(u"real/sub"_s));
+  QVERIFY(put(top.filePath(u"real/t.txt"_s), "REAL"));
+  QVERIFY(put(top.filePath(u"t.txt"_s), "DECOY"));
+  QVERIFY(QFile::link(u"real/sub"_s, top.filePath(u"alias"_s)));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  run(window, script, actions);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
+  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(listing(top.filePath(u"real"_s)), files);
+  QCOMPARE(listing(m_dir->path()), filesWith({u"alias/"_s, u"real/"_s, file(u"t.txt"_s, "DECOY")}));
 }
 
 void TestDocuments::open_data() {

@@ -1,8 +1,11 @@
 #include "platform/filedialog.h"
 
+#include "format/filepath.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,6 +57,17 @@ void FileDialog::dropSelectionOutOfSight() {
   }
   if (!outOfSight.isEmpty())
     selection->select(outOfSight, QItemSelectionModel::Deselect);
+}
+
+QString chosenFile(const QFileDialog* dialog) {
+  const QString chosen = dialog->selectedFiles().value(0);
+  const auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString typed = box ? box->text() : QString();
+  if (!typed.contains(QLatin1String("..")) || typed.contains(QLatin1Char('"')))
+    return chosen;
+  return absolutePath(QDir::isAbsolutePath(typed)
+                          ? typed
+                          : dialog->directory().absolutePath() + QLatin1Char('/') + typed);
 }
 
 } // namespace qm

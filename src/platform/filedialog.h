@@ -41,4 +41,10 @@ private:
   QAbstractItemView* m_completions = nullptr;
 };
 
+// The file chosen in `dialog`, as the system names it. Qt's dialog cleans
+// ".." out of a typed path by text (checked on Qt 6.4.2), which after a
+// symbolic link to a folder names another file than the one the system
+// names: a typed path with ".." is taken as typed, from the dialog's folder.
+QString chosenFile(const QFileDialog* dialog);
+
 } // namespace qm

@@ -120,7 +120,7 @@ void TQuillmark::mnuOpen1Click() {
   QFileDialog* dialog = openDialog();
   if (qm::execModal(dialog) != QDialog::Accepted)
     return;
-  openDocument(dialog->selectedFiles().value(0));
+  openDocument(qm::chosenFile(dialog));
 }
 
 void TQuillmark::openFile(const QString& path) {
@@ -215,7 +215,7 @@ bool TQuillmark::saveAs() {
   QFileDialog* dialog = saveDialog();
   if (qm::execModal(dialog) != QDialog::Accepted)
     return false;
-  return writeDocument(dialog->selectedFiles().value(0));
+  return writeDocument(qm::chosenFile(dialog));
 }
 
 // Open's own work: the file's text goes into Memo1 a piece at a time, so
