@@ -465,8 +465,9 @@ void TestRecovery::damagedJournalIsSetAsideAndTold() {
     QCOMPARE(journals(), QStringList());
     return;
   }
-  // The new journal holds what came back from the start.
-  QCOMPARE(journals().size(), 1);
+  // The new journal holds what came back from the start, written by its
+  // own thread.
+  QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kPatience);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()), windowView(instance.window),
                             kPatience);
 }
