@@ -3,6 +3,7 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "document/document.h"
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
@@ -44,7 +45,8 @@ Nanos toggle(TQuillmark& window, bool fromAll) {
     window.mnuSelectAll->trigger();
     settle();
   });
-  require(memo->selectionLength() == (fromAll ? 0 : memo->textLength()),
+  const qm::TextArea::Range selection = memo->selectedRange();
+  require(selection.to - selection.from == (fromAll ? 0 : memo->model()->length()),
           "the toggle changing the selection");
   return time;
 }
@@ -80,7 +82,7 @@ void markup(const Context& context) {
 void paste(const Context& context) {
   const QString clip = decodeCp932(readWholeFile(context.inputs.mb1));
   EditorWindow editor(context.inputs.mb20);
-  editor.window.Memo2->loadText(clip);
+  editor.window.Memo2->model()->loadText(clip);
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.mb20)));

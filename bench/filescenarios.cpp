@@ -3,6 +3,7 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "settle.h"
 #include "window/quillmark.h"
@@ -60,7 +61,8 @@ void checkSameText(const QString& path, const Look& look) {
   require(editor.loadDocument(path), "loading in the editor");
   BareWindow bare(look);
   loadBare(bare, path);
-  require(editor.Memo1->text() == bare.main->toPlainText(), "both sides loading the same text");
+  require(editor.Memo1->model()->text() == bare.main->toPlainText(),
+          "both sides loading the same text");
 }
 
 void load(const Context& context, const QString& label, const QString& path, int reps,
@@ -138,7 +140,7 @@ void saveReferences(const Context& context, int reps, double goal) {
   require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
   TQuillmark marked;
   showExposed(&marked);
-  marked.Memo1->loadText(withUnencodable(plain.Memo1->text(), kCount));
+  marked.Memo1->model()->loadText(withUnencodable(plain.Memo1->model()->text(), kCount));
   settle();
 
   const QDir folder(context.inputs.folder);

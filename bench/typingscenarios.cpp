@@ -5,6 +5,7 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "document/document.h"
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
@@ -53,7 +54,8 @@ void longLine(const Context& context) {
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.line100k)));
-  require(bare.main->toPlainText() == editor.window.Memo1->text(), "both sides holding the line");
+  require(bare.main->toPlainText() == editor.window.Memo1->model()->text(),
+          "both sides holding the line");
   for (bool wrap : {true, false}) {
     setWrap(editor.window, wrap);
     setWrap(bare.main, wrap);

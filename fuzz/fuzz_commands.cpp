@@ -7,6 +7,7 @@
 // may be one line long enough for the text area to keep it in several
 // pieces, which nothing may tell from a short one.
 
+#include "document/document.h"
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/textarea.h"
@@ -184,13 +185,6 @@ const QList<Piece> kAlphabet = [] {
   return alphabet;
 }();
 
-qint64 bytesOf(const QString& text) {
-  qint64 n = 0;
-  for (QChar c : text)
-    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
-  return n;
-}
-
 void check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "model and window disagree: %s\n", what);
@@ -237,9 +231,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++i;
   for (int r = 0; r < repeats; ++r)
     model.text = model.text + pattern;
-  w->Memo1->loadText(model.text.marked());
-  w->Memo2->loadText(QString());
-  w->Memo3->loadText(QString());
+  w->Memo1->model()->loadText(model.text.marked());
+  w->Memo2->model()->loadText(QString());
+  w->Memo3->model()->loadText(QString());
 
   bool typedSinceReplacement = false;
   for (; i < size; ++i) {
@@ -272,12 +266,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       command.apply(model);
     }
     const qm::TextArea::Range selection = w->Memo1->selectedRange();
-    check(Piece::of(w->Memo1->markedText()) == model.text, "document text and marks");
+    check(Piece::of(w->Memo1->model()->markedText()) == model.text, "document text and marks");
     check(selection.from == model.start && selection.to == model.end, "selection");
-    check(Piece::of(w->Memo2->markedText()) == model.memo2, "top holding area");
-    check(Piece::of(w->Memo3->markedText()) == model.memo3, "bottom holding area");
-    check(w->Memo1->textLength() == bytesOf(model.text.text), "byte length");
-    check(w->Memo1->selectionLength() == bytesOf(model.selected().text), "selection byte length");
+    check(Piece::of(w->Memo2->model()->markedText()) == model.memo2, "top holding area");
+    check(Piece::of(w->Memo3->model()->markedText()) == model.memo3, "bottom holding area");
+    check(w->Memo1->model()->length() == model.text.text.size(), "length");
     check(!w->Memo2->isHidden() == w->mnuExShow2->isChecked(), "top area check mark");
     check(!w->Memo3->isHidden() == w->mnuExShow3->isChecked(), "bottom area check mark");
     check(w->Memo1->wordWrap() == w->mnuWordWrap->isChecked(), "word wrap check mark");

@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "support/dialogscript.h"
 #include "support/filesizelimit.h"
@@ -249,8 +250,8 @@ void TestDocuments::checkFlow() {
   errors.replaceInStrings(u"%d"_s, m_dir->path());
   QCOMPARE(shown, errors);
   QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
-  QCOMPARE(window.Memo1->text(), text);
-  QCOMPARE(window.Memo1->isModified(), modified);
+  QCOMPARE(window.Memo1->model()->text(), text);
+  QCOMPARE(window.Memo1->model()->isModified(), modified);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -473,7 +474,9 @@ void TestDocuments::fileKinds() {
            names);
   const bool opened = command == u"open"_s && regular;
   QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
-  QCOMPARE(window.Memo1->text(), opened ? u"a\n"_s : command == u"open"_s ? QString() : u"x"_s);
+  QCOMPARE(window.Memo1->model()->text(), opened                 ? u"a\n"_s
+                                          : command == u"open"_s ? QString()
+                                                                 : u"x"_s);
   if (regular) {
     QFile saved(node);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -554,8 +557,8 @@ void TestDocuments::changedOnDisk() {
     expected << asked;
   QCOMPARE(script.shownQuestions(), expected);
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(window.Memo1->text(), text);
-  QCOMPARE(window.Memo1->isModified(), true);
+  QCOMPARE(window.Memo1->model()->text(), text);
+  QCOMPARE(window.Memo1->model()->isModified(), true);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -587,10 +590,10 @@ void TestDocuments::reload() {
   run(window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(window.Memo1->model()->text(), text);
   QCOMPARE(window.Memo1->textCursor().position(), caret);
   QCOMPARE(window.Memo1->document()->isUndoAvailable(), undo);
-  QCOMPARE(window.Memo1->isModified(), modified);
+  QCOMPARE(window.Memo1->model()->isModified(), modified);
 }
 
 // What each file dialog shows at first, and that it shows the last chosen
@@ -703,15 +706,15 @@ void TestDocuments::longOpen() {
   QVERIFY(!window.findChild<QProgressDialog*>());
   if (loaded) {
     QCOMPARE(window.windowTitle(), path(u"big.txt"_s));
-    QCOMPARE(window.Memo1->text(), u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
-    QVERIFY(!window.Memo1->isModified());
+    QCOMPARE(window.Memo1->model()->text(), u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
+    QVERIFY(!window.Memo1->model()->isModified());
     return;
   }
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(window.Memo1->text(), u"xa\n"_s);
+  QCOMPARE(window.Memo1->model()->text(), u"xa\n"_s);
   QCOMPARE(window.Memo1->textCursor().anchor(), 1);
   QCOMPARE(window.Memo1->textCursor().position(), 2);
-  QVERIFY(window.Memo1->isModified());
+  QVERIFY(window.Memo1->model()->isModified());
   QVERIFY(window.Memo1->document()->isUndoAvailable());
 }
 

@@ -4,6 +4,7 @@
 // are characters like any other; characters Shift-JIS cannot hold become
 // numeric character references when the user agrees.
 
+#include "document/document.h"
 #include "format/cp932.h"
 #include "platform/textarea.h"
 #include "support/actions.h"
@@ -298,7 +299,7 @@ void TestFileCodes::referencesQuestion() {
   QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)"_s);
   QCOMPARE(focused, u"いいえ(&N)"_s);
   QCOMPARE(fileContents(path(u"doc.txt"_s)), QByteArray("a"));
-  QCOMPARE(m_window->Memo1->text(), u"a"_s + typed);
+  QCOMPARE(m_window->Memo1->model()->text(), u"a"_s + typed);
 }
 
 QTEST_MAIN(TestFileCodes)

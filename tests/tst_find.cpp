@@ -50,7 +50,7 @@ private Q_SLOTS:
   void keysReachTheSearchFromEveryArea();
   void menuKeysKeepTheirCommandsInTheDialog_data();
   void menuKeysKeepTheirCommandsInTheDialog();
-  void findSelectsCountingBytesAndWrapsOnce();
+  void findSelectsMatchesAndWrapsOnce();
   void closingGoesBackToTheMatch();
   void selectionSeedsTheSearch_data();
   void selectionSeedsTheSearch();
@@ -102,14 +102,14 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(findDialog(w) && findDialog(w)->isActiveWindow());
     QTRY_COMPARE(focusedName(),
                  key == Qt::Key_F ? QStringLiteral("findText") : QStringLiteral("replaceText"));
-    QCOMPARE(w.Memo2->text(), QString());
+    QCOMPARE(w.Memo2->model()->text(), QString());
     return;
   }
   const bool forward = modifiers == Qt::NoModifier;
   QCOMPARE(selection(w).from, forward ? 8 : 0);
   QCOMPARE(selection(w).to, forward ? 11 : 3);
   QCOMPARE(QApplication::focusWidget(), target);
-  QCOMPARE(w.Memo1->text(), QString("two one two one two"));
+  QCOMPARE(w.Memo1->model()->text(), QString("two one two one two"));
 }
 
 void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
@@ -149,27 +149,27 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   QCOMPARE(box->text(), QString("abc"));
 }
 
-void FindTest::findSelectsCountingBytesAndWrapsOnce() {
+void FindTest::findSelectsMatchesAndWrapsOnce() {
   ShownWindow shown;
   TQuillmark& w = shown.window;
   shown.setText("猫と犬と猫", 0, 0);
   startSearch(shown, "猫");
   qm::FindDialog* dialog = findDialog(w);
   shown.key(Qt::Key_Return);
-  QCOMPARE(w.Memo1->selectionStart(), 0);
-  QCOMPARE(w.Memo1->selectionLength(), 2);
+  QCOMPARE(w.Memo1->selectedRange().from, qsizetype(0));
+  QCOMPARE(w.Memo1->selectedText(), QString("猫"));
   shown.key(Qt::Key_Return);
-  QCOMPARE(w.Memo1->selectionStart(), 8);
-  QCOMPARE(w.Memo1->selectionLength(), 2);
+  QCOMPARE(w.Memo1->selectedRange().from, qsizetype(4));
+  QCOMPARE(w.Memo1->selectedText(), QString("猫"));
   QCOMPARE(dialog->note(), QString());
   shown.key(Qt::Key_F3);
-  QCOMPARE(w.Memo1->selectionStart(), 0);
+  QCOMPARE(w.Memo1->selectedRange().from, qsizetype(0));
   QVERIFY2(dialog->note().contains(QStringLiteral("先頭から")), qPrintable(dialog->note()));
   shown.key(Qt::Key_F3, Qt::ShiftModifier);
-  QCOMPARE(w.Memo1->selectionStart(), 8);
+  QCOMPARE(w.Memo1->selectedRange().from, qsizetype(4));
   QVERIFY2(dialog->note().contains(QStringLiteral("末尾から")), qPrintable(dialog->note()));
-  QCOMPARE(w.Memo1->text(), QString("猫と犬と猫"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(w.Memo1->model()->text(), QString("猫と犬と猫"));
+  QVERIFY(!w.Memo1->model()->isModified());
   QCOMPARE(focusedName(), QStringLiteral("findText"));
 }
 
@@ -185,7 +185,7 @@ void FindTest::closingGoesBackToTheMatch() {
   QTRY_VERIFY(!findDialog(w)->isVisible());
   QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
   shown.type("大阪");
-  QCOMPARE(w.Memo1->text(), QString("[[大阪]] は首都"));
+  QCOMPARE(w.Memo1->model()->text(), QString("[[大阪]] は首都"));
 }
 
 void FindTest::selectionSeedsTheSearch_data() {
@@ -242,7 +242,7 @@ void FindTest::notesInTheDialog() {
   QVERIFY2(findDialog(w)->note().contains(note), qPrintable(findDialog(w)->note()));
   QCOMPARE(selection(w).from, 1);
   QCOMPARE(selection(w).to, 1);
-  QCOMPARE(w.Memo1->text(), text);
+  QCOMPARE(w.Memo1->model()->text(), text);
 }
 
 void FindTest::onlyTheDocumentIsSearched() {
@@ -323,14 +323,14 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   shown.type(replacement);
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(w.Memo1->text(), expected);
+  QTRY_COMPARE(w.Memo1->model()->text(), expected);
   QCOMPARE(findDialog(w)->note(), note);
-  QVERIFY(w.Memo1->isModified());
+  QVERIFY(w.Memo1->model()->isModified());
   // One Ctrl+Z, from the dialog, takes it all back; the text still counts
   // as changed, as after any undo.
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w.Memo1->text(), text);
-  QVERIFY(w.Memo1->isModified());
+  QCOMPARE(w.Memo1->model()->text(), text);
+  QVERIFY(w.Memo1->model()->isModified());
 }
 
 // A search keeps its copy of the text and mends it where edits touched it;
@@ -369,14 +369,15 @@ void FindTest::searchSeesEditsMadeSinceTheLastOne() {
       shown.key(combination.key(), combination.keyboardModifiers());
     }
   }
-  const QString edited = w.Memo1->text();
+  const QString edited = w.Memo1->model()->text();
   shown.key(Qt::Key_H, Qt::ControlModifier);
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   QCOMPARE(findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
            QStringLiteral("ab"));
   shown.type("X");
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(w.Memo1->text(), QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
+  QTRY_COMPARE(w.Memo1->model()->text(),
+               QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
 }
 
 void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
@@ -389,15 +390,15 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   // Nothing selected yet: the first press only finds.
   pressAccessKey(shown, Qt::Key_E);
   QTRY_COMPARE(selection(w).to, 1);
-  QCOMPARE(w.Memo1->text(), QString("a a a"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(w.Memo1->model()->text(), QString("a a a"));
+  QVERIFY(!w.Memo1->model()->isModified());
   pressAccessKey(shown, Qt::Key_E);
-  QTRY_COMPARE(w.Memo1->text(), QString("bb a a"));
+  QTRY_COMPARE(w.Memo1->model()->text(), QString("bb a a"));
   QCOMPARE(selection(w).from, 3);
   QCOMPARE(selection(w).to, 4);
-  QVERIFY(w.Memo1->isModified());
+  QVERIFY(w.Memo1->model()->isModified());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w.Memo1->text(), QString("a a a"));
+  QCOMPARE(w.Memo1->model()->text(), QString("a a a"));
 }
 
 void FindTest::replacementNamingAMissingGroupChangesNothing() {
@@ -412,8 +413,8 @@ void FindTest::replacementNamingAMissingGroupChangesNothing() {
   pressAccessKey(shown, Qt::Key_A);
   QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
                qPrintable(findDialog(w)->note()));
-  QCOMPARE(w.Memo1->text(), QString("ab ab"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(w.Memo1->model()->text(), QString("ab ab"));
+  QVERIFY(!w.Memo1->model()->isModified());
 }
 
 QTEST_MAIN(FindTest)

@@ -1,6 +1,7 @@
 // The two holding areas: cut, copy and paste between Memo1 and Memo2 or
 // Memo3 by their shortcuts, and showing or hiding them.
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
@@ -30,7 +31,7 @@ int selectedCharsOf(const qm::TextArea* area) {
   return int(range.to - range.from);
 }
 int charsOf(const qm::TextArea* area) {
-  return int(area->text().size());
+  return int(area->model()->text().size());
 }
 
 } // namespace
@@ -137,14 +138,14 @@ void TestHoldingAreas::commands() {
   const QString clip = QStringLiteral("system clipboard");
   QGuiApplication::clipboard()->setText(clip);
   const QString other = QStringLiteral("other tier");
-  otherArea(tier)->loadText(other);
+  otherArea(tier)->model()->loadText(other);
 
-  w->Memo1->loadText(main);
+  w->Memo1->model()->loadText(main);
   select(w->Memo1, selStart, selLength);
   qm::TextArea* holding = area(tier);
   switch (setup) {
   case Loaded:
-    holding->loadText(held);
+    holding->model()->loadText(held);
     break;
   case TypedInto:
     QTest::mouseClick(holding->viewport(), Qt::LeftButton);
@@ -155,7 +156,7 @@ void TestHoldingAreas::commands() {
     QCOMPARE(selectedCharsOf(holding), 2);
     break;
   case HiddenArea:
-    holding->loadText(held);
+    holding->model()->loadText(held);
     showItem(tier)->trigger();
     QVERIFY(holding->isHidden());
     break;
@@ -166,12 +167,12 @@ void TestHoldingAreas::commands() {
       tier == 2 ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ControlModifier | Qt::AltModifier;
   qmtest::press(key, modifiers);
 
-  QCOMPARE(w->Memo1->text(), expectedMain);
+  QCOMPARE(w->Memo1->model()->text(), expectedMain);
   QCOMPARE(caretOf(w->Memo1), expectedSelStart);
   QCOMPARE(selectedCharsOf(w->Memo1), expectedSelLength);
-  QCOMPARE(w->Memo1->isModified(), expectedModified);
+  QCOMPARE(w->Memo1->model()->isModified(), expectedModified);
 
-  QCOMPARE(holding->text(), expectedHeld);
+  QCOMPARE(holding->model()->text(), expectedHeld);
   if (key == Qt::Key_V) {
     // The area keeps its whole text selected, ready to be pasted again.
     QCOMPARE(caretOf(holding), 0);
@@ -182,7 +183,7 @@ void TestHoldingAreas::commands() {
     QCOMPARE(selectedCharsOf(holding), 0);
   }
 
-  QCOMPARE(otherArea(tier)->text(), other);
+  QCOMPARE(otherArea(tier)->model()->text(), other);
   QCOMPARE(QGuiApplication::clipboard()->text(), clip);
   QCOMPARE(QApplication::focusWidget(), focus);
   QCOMPARE(holding->isHidden(), setup == HiddenArea);
@@ -205,8 +206,8 @@ void TestHoldingAreas::showOrHide() {
   QFETCH(int, clicks2);
   QFETCH(int, clicks3);
 
-  w->Memo2->loadText(QStringLiteral("two"));
-  w->Memo3->loadText(QStringLiteral("three"));
+  w->Memo2->model()->loadText(QStringLiteral("two"));
+  w->Memo3->model()->loadText(QStringLiteral("three"));
   for (int i = 0; i < clicks2; ++i)
     w->mnuExShow2->trigger();
   for (int i = 0; i < clicks3; ++i)
@@ -230,8 +231,8 @@ void TestHoldingAreas::showOrHide() {
     QCOMPARE(w->Memo3->geometry(), QRect(0, client.height() - 26, client.width(), 26));
 
   // Hidden or shown, each area keeps its text, and Memo1 the focus.
-  QCOMPARE(w->Memo2->text(), QStringLiteral("two"));
-  QCOMPARE(w->Memo3->text(), QStringLiteral("three"));
+  QCOMPARE(w->Memo2->model()->text(), QStringLiteral("two"));
+  QCOMPARE(w->Memo3->model()->text(), QStringLiteral("three"));
   QCOMPARE(QApplication::focusWidget(), w->Memo1);
 }
 
@@ -255,7 +256,7 @@ void TestHoldingAreas::hidingTheFocusedAreaLeavesTheFocusWithTheWindow() {
 
   // The menus' shortcuts still work: Ctrl+B inserts bold markup into Memo1.
   qmtest::press(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(w->Memo1->text(), QStringLiteral("''''''"));
+  QCOMPARE(w->Memo1->model()->text(), QStringLiteral("''''''"));
   QCOMPARE(QApplication::focusWidget(), window);
 }
 

@@ -1,6 +1,7 @@
 // The plain editing commands on Memo1: undo, the system clipboard, the
 // selection toggle, word wrap and the font dialog, driven by their keys.
 
+#include "document/document.h"
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
 #include "support/windowdriver.h"
@@ -108,8 +109,8 @@ void TestPlainEditing::undo() {
   QFETCH(bool, fromContextMenu);
   QFETCH(QString, expected);
 
-  w->Memo1->loadText(QStringLiteral("base"));
-  w->Memo2->loadText(QStringLiteral("H"));
+  w->Memo1->model()->loadText(QStringLiteral("base"));
+  w->Memo2->model()->loadText(QStringLiteral("H"));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(w->Memo1, QStringLiteral("ab"));
 
@@ -136,9 +137,10 @@ void TestPlainEditing::undo() {
   else
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
 
-  QCOMPARE(w->Memo1->text(), expected);
-  QCOMPARE(w->Memo1->isModified(), true);
-  QCOMPARE(w->Memo2->text(), after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
+  QCOMPARE(w->Memo1->model()->text(), expected);
+  QCOMPARE(w->Memo1->model()->isModified(), true);
+  QCOMPARE(w->Memo2->model()->text(),
+           after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
 }
 
 void TestPlainEditing::clipboard_data() {
@@ -201,12 +203,12 @@ void TestPlainEditing::clipboard() {
   QFETCH(QString, expectedFocused);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-  w->Memo1->loadText(QStringLiteral("main text"));
+  w->Memo1->model()->loadText(QStringLiteral("main text"));
   select(w->Memo1, 0, mainSelection);
   qm::TextArea* focused = areaNamed(focus);
   QVERIFY(focused);
   if (focused != w->Memo1) {
-    focused->loadText(QStringLiteral("held text"));
+    focused->model()->loadText(QStringLiteral("held text"));
     select(focused, 5, 9);
     focused->setFocus(Qt::MouseFocusReason);
   }
@@ -215,9 +217,9 @@ void TestPlainEditing::clipboard() {
   qmtest::press(key, Qt::KeyboardModifiers(modifiers));
 
   QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
-  QCOMPARE(w->Memo1->text(), expectedMain);
-  QCOMPARE(focused->text(), expectedFocused);
-  QCOMPARE(w->Memo1->isModified(), expectedMain != QStringLiteral("main text"));
+  QCOMPARE(w->Memo1->model()->text(), expectedMain);
+  QCOMPARE(focused->model()->text(), expectedFocused);
+  QCOMPARE(w->Memo1->model()->isModified(), expectedMain != QStringLiteral("main text"));
 }
 
 void TestPlainEditing::selectionToggle_data() {
@@ -226,25 +228,29 @@ void TestPlainEditing::selectionToggle_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<int>("presses");
   QTest::addColumn<bool>("focusInMemo2");
-  QTest::addColumn<qint64>("expectedStart"); // bytes
-  QTest::addColumn<qint64>("expectedLength");
+  QTest::addColumn<int>("expectedFrom"); // characters
+  QTest::addColumn<int>("expectedTo");
 
-  // Two bytes for あ, one for a, two for the line break, one for b: six.
+  // Six bytes in the file, four characters.
   const QString text = QString::fromUtf8("あa\nb");
-  QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0LL << 6LL;
-  QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0LL << 6LL;
-  QTest::newRow("all but the last character selects all")
-      << text << 0 << 3 << 1 << false << 0LL << 6LL;
+  // Stored in pieces.
+  const QString longLine = QString::fromUtf8("日本語").repeated(1000);
+  QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0 << 4;
+  QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0 << 4;
+  QTest::newRow("all but the last character selects all") << text << 0 << 3 << 1 << false << 0 << 4;
   QTest::newRow("all but the double-byte character selects all")
-      << text << 4 << 1 << 1 << false << 0LL << 6LL;
-  QTest::newRow("full selection shrinks to its start")
-      << text << 0 << 4 << 1 << false << 0LL << 0LL;
+      << text << 4 << 1 << 1 << false << 0 << 4;
+  QTest::newRow("full selection shrinks to its start") << text << 0 << 4 << 1 << false << 0 << 0;
   QTest::newRow("full selection made backwards shrinks to its start")
-      << text << 4 << 0 << 1 << false << 0LL << 0LL;
+      << text << 4 << 0 << 1 << false << 0 << 0;
   QTest::newRow("twice from partial leaves the caret at the start")
-      << text << 2 << 3 << 2 << false << 0LL << 0LL;
-  QTest::newRow("acts on Memo1 from Memo2") << text << 1 << 1 << 1 << true << 0LL << 6LL;
-  QTest::newRow("empty text") << QString() << 0 << 0 << 1 << false << 0LL << 0LL;
+      << text << 2 << 3 << 2 << false << 0 << 0;
+  QTest::newRow("acts on Memo1 from Memo2") << text << 1 << 1 << 1 << true << 0 << 4;
+  QTest::newRow("empty text") << QString() << 0 << 0 << 1 << false << 0 << 0;
+  QTest::newRow("a long line all but its last character selects all")
+      << longLine << 0 << 2999 << 1 << false << 0 << 3000;
+  QTest::newRow("a long line selected whole shrinks to its start")
+      << longLine << 3000 << 0 << 1 << false << 0 << 0;
 }
 
 void TestPlainEditing::selectionToggle() {
@@ -253,36 +259,36 @@ void TestPlainEditing::selectionToggle() {
   QFETCH(int, position);
   QFETCH(int, presses);
   QFETCH(bool, focusInMemo2);
-  QFETCH(qint64, expectedStart);
-  QFETCH(qint64, expectedLength);
+  QFETCH(int, expectedFrom);
+  QFETCH(int, expectedTo);
 
-  w->Memo1->loadText(text);
+  w->Memo1->model()->loadText(text);
   select(w->Memo1, anchor, position);
-  w->Memo2->loadText(QStringLiteral("held"));
+  w->Memo2->model()->loadText(QStringLiteral("held"));
   if (focusInMemo2)
     w->Memo2->setFocus(Qt::MouseFocusReason);
 
   for (int i = 0; i < presses; ++i)
     qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
-  QCOMPARE(w->Memo1->selectionStart(), expectedStart);
-  QCOMPARE(w->Memo1->selectionLength(), expectedLength);
-  QCOMPARE(w->Memo1->text(), text);
-  QCOMPARE(w->Memo1->isModified(), false);
-  QCOMPARE(w->Memo2->selectionLength(), qint64(0));
+  QCOMPARE(w->Memo1->selectedRange().from, qsizetype(expectedFrom));
+  QCOMPARE(w->Memo1->selectedRange().to, qsizetype(expectedTo));
+  QCOMPARE(w->Memo1->model()->text(), text);
+  QCOMPARE(w->Memo1->model()->isModified(), false);
+  QCOMPARE(w->Memo2->selectedText(), QString());
 }
 
 void TestPlainEditing::selectionToggleScrollsToTheCaret() {
   QStringList lines;
   for (int i = 0; i < 300; ++i)
     lines << QStringLiteral("line %1").arg(i);
-  w->Memo1->loadText(lines.join(QLatin1Char('\n')));
+  w->Memo1->model()->loadText(lines.join(QLatin1Char('\n')));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
   QScrollBar* bar = w->Memo1->verticalScrollBar();
   QVERIFY(bar->value() > 0);
 
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(w->Memo1->selectionLength(), w->Memo1->textLength());
+  QCOMPARE(w->Memo1->selectedRange().to, w->Memo1->model()->length());
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
   QCOMPARE(w->Memo1->textCursor().position(), 0);
@@ -302,10 +308,11 @@ void TestPlainEditing::wordWrap() {
   QFETCH(bool, typed);
   QFETCH(QString, focus);
 
-  w->Memo1->loadText(QStringLiteral("word ").repeated(100) + QStringLiteral("\nsecond line"));
+  w->Memo1->model()->loadText(QStringLiteral("word ").repeated(100) +
+                              QStringLiteral("\nsecond line"));
   if (typed)
     QTest::keyClicks(w->Memo1, QStringLiteral("typed "));
-  const QString text = w->Memo1->text();
+  const QString text = w->Memo1->model()->text();
   select(w->Memo1, 3, 8);
   areaNamed(focus)->setFocus(Qt::MouseFocusReason);
   const QFont font = w->Memo1->font();
@@ -317,8 +324,8 @@ void TestPlainEditing::wordWrap() {
 
     QCOMPARE(w->mnuWordWrap->isChecked(), wrapped);
     QCOMPARE(w->Memo1->wordWrap(), wrapped);
-    QCOMPARE(w->Memo1->text(), text);
-    QCOMPARE(w->Memo1->isModified(), typed);
+    QCOMPARE(w->Memo1->model()->text(), text);
+    QCOMPARE(w->Memo1->model()->isModified(), typed);
     QCOMPARE(w->Memo1->font(), font);
     QCOMPARE(QApplication::focusWidget(), areaNamed(focus));
     QCOMPARE(w->Memo1->textCursor().position(), 0);
@@ -329,12 +336,12 @@ void TestPlainEditing::wordWrap() {
 
     // The undo step is gone with the switch.
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w->Memo1->text(), text);
+    QCOMPARE(w->Memo1->model()->text(), text);
   }
 }
 
 void TestPlainEditing::wordWrapOffScrollsSideways() {
-  w->Memo1->loadText(QStringLiteral("word ").repeated(100));
+  w->Memo1->model()->loadText(QStringLiteral("word ").repeated(100));
   qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
   QVERIFY(!w->Memo1->wordWrap());
 

@@ -2,6 +2,7 @@
 // after a crash, at the user's word; a clean end leaves nothing behind; a
 // journal that cannot be read is set aside with a word.
 
+#include "document/document.h"
 #include "format/textfileformat.h"
 #include "platform/textarea.h"
 #include "recovery/journalformat.h"
@@ -54,10 +55,12 @@ QStringList windowView(TQuillmark& w) {
   State state;
   state.caption = w.documentPath();
   state.documentIsFile = w.documentIsFile();
-  state.modified = w.Memo1->isModified();
+  state.modified = w.Memo1->model()->isModified();
   state.anchor = w.Memo1->anchorPosition();
   state.caret = w.Memo1->caretPosition();
-  return view({w.Memo1->markedText(), w.Memo2->markedText(), w.Memo3->markedText()}, state);
+  return view({w.Memo1->model()->markedText(), w.Memo2->model()->markedText(),
+               w.Memo3->model()->markedText()},
+              state);
 }
 
 // The journal read back and replayed as a start would.
@@ -219,7 +222,7 @@ void TestRecovery::restoresWhatWasTyped() {
   DialogScript script(m_dir->path());
   auto instance = std::make_unique<Instance>(folder(), script);
   run(*instance, script, actions);
-  QVERIFY(instance->window.Memo1->text().contains(u"Quillmark'''\n"_s));
+  QVERIFY(instance->window.Memo1->model()->text().contains(u"Quillmark'''\n"_s));
   crashAndRestore(instance, script);
   QCOMPARE(journals().size(), 1);
   run(*instance, script, u"type:さらに; Tab; type:x"_s);
@@ -237,20 +240,20 @@ void TestRecovery::declinedOrPutOff() {
 
   script.add(u"ask:Esc"_s);
   auto later = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(later->window.Memo1->text(), QString());
-  QVERIFY(!later->window.Memo1->isModified());
+  QCOMPARE(later->window.Memo1->model()->text(), QString());
+  QVERIFY(!later->window.Memo1->model()->isModified());
   QCOMPARE(journals(), left);
   later.reset();
 
   script.add(u"ask:N"_s);
   auto declined = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(declined->window.Memo1->text(), QString());
+  QCOMPARE(declined->window.Memo1->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
   declined.reset();
 
   // Nothing is asked again.
   Instance next(folder(), script);
-  QCOMPARE(next.window.Memo1->text(), QString());
+  QCOMPARE(next.window.Memo1->model()->text(), QString());
 }
 
 // Several instances died: their journals are offered newest first, and
@@ -284,7 +287,7 @@ void TestRecovery::newestOfferedFirst() {
   QCOMPARE(asked.size(), 2);
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
-  QCOMPARE(restored->window.Memo1->text(), u"typeda\n"_s);
+  QCOMPARE(restored->window.Memo1->model()->text(), u"typeda\n"_s);
   QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
@@ -341,7 +344,7 @@ void TestRecovery::unreadableJournalsAreSetAside() {
            QString(message).replace(u"%2"_s, m_dir->path()).arg(aside));
   QCOMPARE(contents(aside), journal);
   QCOMPARE(journals(), QStringList());
-  QCOMPARE(instance.window.Memo1->text(), QString());
+  QCOMPARE(instance.window.Memo1->model()->text(), QString());
   QCOMPARE(instance.window.documentPath(), kInitialCaption);
 }
 
@@ -365,7 +368,7 @@ void TestRecovery::tornJournalRestoresWhatIsWhole() {
 
   script.add(u"ask:Y"_s);
   auto second = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(second->window.Memo1->text(), u"kept"_s);
+  QCOMPARE(second->window.Memo1->model()->text(), u"kept"_s);
   run(*second, script, u"End; type:+more"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(journal).value(0), u"kept+more"_s, kPatience);
 }
@@ -405,11 +408,11 @@ void TestRecovery::savedWorkIsNotOffered() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s);
-  QVERIFY(first->window.Memo1->isModified());
+  QVERIFY(first->window.Memo1->model()->isModified());
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"xa\n"_s, kPatience);
   crash(first);
   Instance second(folder(), script);
-  QCOMPARE(second.window.Memo1->text(), QString());
+  QCOMPARE(second.window.Memo1->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
 }
 
@@ -423,7 +426,7 @@ void TestRecovery::liveJournalsAreNotOffered() {
   run(two, script, u"type:two"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kPatience);
   Instance three(folder(), script);
-  QCOMPARE(three.window.Memo1->text(), QString());
+  QCOMPARE(three.window.Memo1->model()->text(), QString());
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(journals().size(), 2);
   QCOMPARE(journalView(one.journal->path()).value(0), u"one"_s);
@@ -457,7 +460,8 @@ void TestRecovery::rawBytesSaveAsBefore() {
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:raw.txt; "_s + actions);
   // What its Save would write (a real Save would leave nothing unsaved).
-  const QByteArray expected = qm::textfile::fromText(first->window.Memo1->markedText()).bytes;
+  const QByteArray expected =
+      qm::textfile::fromText(first->window.Memo1->model()->markedText()).bytes;
   QVERIFY(expected != raw);
   QVERIFY(expected.contains("\xFF\x80"));
   QVERIFY(expected.contains("\xED\x40\x87\x90"));
@@ -479,12 +483,12 @@ void TestRecovery::openIsOneBase() {
   QFETCH(qsizetype, snapshotLimit);
   Journal::setSnapshotLimit(snapshotLimit);
   // 300,000 characters: loaded in pieces, into many joined blocks.
-  QVERIFY(put(path(u"long.txt"_s), QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n")
-                                             .repeated(50000)));
+  QVERIFY(put(path(u"long.txt"_s),
+              QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
-  const qsizetype length = first->window.Memo1->text().size();
+  const qsizetype length = first->window.Memo1->model()->text().size();
   QCOMPARE(length, 300005);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
                             kPatience);
@@ -494,8 +498,10 @@ void TestRecovery::openIsOneBase() {
   QStringList edits;
   for (const Contents::Entry& entry : journal.entries) {
     if (entry.isEdit)
-      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area).arg(entry.edit.from).arg(entry.edit.removed).arg(
-                   entry.edit.inserted.text);
+      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area)
+                   .arg(entry.edit.from)
+                   .arg(entry.edit.removed)
+                   .arg(entry.edit.inserted.text);
   }
   QCOMPARE(edits, QStringList{u"0 300000 0 after"_s});
   crashAndRestore(first, script);
@@ -536,8 +542,8 @@ void TestRecovery::replaceAllAndUndo() {
   QTRY_COMPARE(focused(), u"replaceText"_s);
   qmtest::typeText(QApplication::focusWidget(), u"京都府"_s);
   qmtest::press(Qt::Key_A, Qt::AltModifier);
-  QTRY_VERIFY(!first->window.Memo1->text().contains(u"東京"_s));
-  QCOMPARE(first->window.Memo1->text().count(u"京都府"_s), 400);
+  QTRY_VERIFY(!first->window.Memo1->model()->text().contains(u"東京"_s));
+  QCOMPARE(first->window.Memo1->model()->text().count(u"京都府"_s), 400);
   qmtest::press(Qt::Key_Escape);
   QTRY_VERIFY(!first->window.findChild<QWidget*>(u"FindDialog1"_s)->isVisible());
   // The window comes back active, Memo1 focused, as a window manager makes it.

@@ -58,17 +58,17 @@ void RoutingTest::ctrlKeypadDigitIsNoHeading() {
     shown.window.Memo3->setFocus();
   for (Qt::Key digit : {Qt::Key_1, Qt::Key_2, Qt::Key_6})
     shown.key(digit, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("ab"));
-  QCOMPARE(shown.window.Memo3->text(), QString());
-  QVERIFY(!shown.window.Memo1->isModified());
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("ab"));
+  QCOMPARE(shown.window.Memo3->model()->text(), QString());
+  QVERIFY(!shown.window.Memo1->model()->isModified());
   shown.key(Qt::Key_1, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("a\n=  =\nb"));
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("a\n=  =\nb"));
 }
 
 void RoutingTest::ctrlWInsertsNowikiAndClosesNothing() {
   ShownWindow shown;
   shown.key(Qt::Key_W, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("<nowiki></nowiki>"));
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("<nowiki></nowiki>"));
   QVERIFY(shown.window.isVisible());
 }
 
@@ -76,7 +76,7 @@ void RoutingTest::ctrlIMakesItalicsNotATab() {
   ShownWindow shown;
   shown.setText("x", 0, 1);
   shown.key(Qt::Key_I, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("''x''"));
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("''x''"));
   QCOMPARE(QApplication::focusWidget(), shown.window.Memo1);
 }
 
@@ -88,9 +88,9 @@ void RoutingTest::shortcutsWorkWithNoTextAreaFocused() {
   shown.window.setFocus();
   QCOMPARE(QApplication::focusWidget(), &shown.window);
   shown.key(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''x'''"));
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("'''x'''"));
   shown.key(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''x'''"));
+  QCOMPARE(shown.window.Memo1->model()->text(), QString("'''x'''"));
 }
 
 QTEST_MAIN(RoutingTest)

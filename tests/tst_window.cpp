@@ -31,8 +31,8 @@ void WindowTest::designedWindow() {
   QCOMPARE(QApplication::focusWidget(), w.Memo1);
   QCOMPARE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   for (qm::TextArea* area : {w.Memo1, w.Memo2, w.Memo3}) {
-    QVERIFY(area->text().isEmpty());
-    QVERIFY(!area->isModified());
+    QVERIFY(area->model()->text().isEmpty());
+    QVERIFY(!area->model()->isModified());
     QVERIFY(!area->acceptDrops());
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
@@ -67,7 +67,7 @@ void WindowTest::tabOrder() {
   QCOMPARE(QApplication::focusWidget(), w.Memo3);
   shown.key(Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), w.Memo2);
-  QVERIFY(w.Memo2->text().isEmpty()); // Tab moved the focus, typed nothing
+  QVERIFY(w.Memo2->model()->text().isEmpty()); // Tab moved the focus, typed nothing
 }
 
 void WindowTest::applicationTitle_data() {

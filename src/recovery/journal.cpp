@@ -1,5 +1,6 @@
 #include "recovery/journal.h"
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "recovery/journalwriter.h"
 #include "window/quillmark.h"
@@ -90,8 +91,10 @@ void Journal::abandon() {
   m_lock.reset();
   m_abandoned = true;
   m_timer.stop();
-  for (int i = 0; i < kAreaCount; ++i)
+  for (int i = 0; i < kAreaCount; ++i) {
     disconnect(area(i), nullptr, this, nullptr);
+    disconnect(area(i)->model(), nullptr, this, nullptr);
+  }
   disconnect(m_window, nullptr, this, nullptr);
 }
 
@@ -112,11 +115,12 @@ TextArea* Journal::area(int index) const {
 
 void Journal::connectWindow() {
   for (int i = 0; i < kAreaCount; ++i) {
-    connect(area(i), &TextArea::edited, this,
+    connect(area(i)->model(), &Document::edited, this,
             [this, i](qsizetype from, qsizetype removed, qsizetype added) {
               edited(i, from, removed, added);
             });
-    connect(area(i), &TextArea::loaded, this, [this, i](const MarkedText& text) { loaded(i, text); });
+    connect(area(i)->model(), &Document::loaded, this,
+            [this, i](const MarkedText& text) { loaded(i, text); });
   }
   // A moved caret is written with the next edit, or on its own a little
   // later; it is no change of the document.
@@ -134,7 +138,7 @@ State Journal::currentState() const {
   state.caption = m_window->documentPath();
   state.documentIsFile = m_window->documentIsFile();
   state.stamp = m_window->documentStamp();
-  state.modified = m_window->Memo1->isModified();
+  state.modified = m_window->Memo1->model()->isModified();
   state.anchor = m_window->Memo1->anchorPosition();
   state.caret = m_window->Memo1->caretPosition();
   return state;
@@ -143,7 +147,7 @@ State Journal::currentState() const {
 Base Journal::baseFromWindow() {
   Base base;
   for (int i = 0; i < kAreaCount; ++i) {
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
     m_lengths[size_t(i)] = base.texts[size_t(i)].text.size();
   }
   base.state = currentState();
@@ -195,7 +199,7 @@ void Journal::noteChange() {
 // The inserted text is taken now, while it is there: a few characters for
 // a key press.
 void Journal::edited(int index, qsizetype from, qsizetype removed, qsizetype added) {
-  MarkedText inserted = area(index)->markedRange(from, from + added);
+  MarkedText inserted = area(index)->model()->markedRange(from, from + added);
   m_lengths[size_t(index)] += added - removed;
   noteChange();
   if (!m_edits.empty()) {
@@ -222,7 +226,7 @@ void Journal::loaded(int index, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
   base.state = currentState();
   m_pendingBase = PendingBase{std::move(base), QString(), true};
   m_edits.clear();
@@ -234,7 +238,7 @@ void Journal::written(const QString& path, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
   base.saved = true;
   base.state = currentState();
   PendingBase pending{std::move(base), QString(), false};

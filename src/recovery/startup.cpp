@@ -1,5 +1,6 @@
 #include "recovery/startup.h"
 
+#include "document/document.h"
 #include "platform/messageboxes.h"
 #include "platform/textarea.h"
 #include "recovery/replay.h"
@@ -37,11 +38,11 @@ BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
   const BaseProblem problem = replay(contents, &restored);
   if (problem != BaseProblem::None)
     return problem;
-  window->Memo2->loadText(restored.texts[1]);
-  window->Memo3->loadText(restored.texts[2]);
-  window->Memo1->loadText(restored.texts[0]);
+  window->Memo2->model()->loadText(restored.texts[1]);
+  window->Memo3->model()->loadText(restored.texts[2]);
+  window->Memo1->model()->loadText(restored.texts[0]);
   // Not saved since: closing asks about it again.
-  window->Memo1->document()->setModified(true);
+  window->Memo1->model()->setModified();
   window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,
                           restored.state.stamp);
   window->Memo1->selectRange(restored.state.anchor, restored.state.caret);

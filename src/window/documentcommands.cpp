@@ -1,5 +1,6 @@
 // Opening and saving the document, and the unsaved-changes question.
 
+#include "document/document.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "platform/filedialog.h"
@@ -159,7 +160,7 @@ void TQuillmark::FormClose(QCloseEvent* event) {
 // the user lets the changes go, or when they were saved. The changes are
 // never dropped because a save did not happen.
 bool TQuillmark::maybeSave() {
-  if (!Memo1->isModified())
+  if (!Memo1->model()->isModified())
     return true;
   switch (qm::askToSaveChanges(this)) {
   case qm::SaveAnswer::Yes:
@@ -220,7 +221,8 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
+  if (!Memo1->model()->holds(read.text) &&
+      !Memo1->model()->loadText(read.text, feedback.stage(20, 100)))
     return false;
   m_documentStamp = read.stamp;
   m_referencesAccepted = false;
@@ -237,7 +239,7 @@ bool TQuillmark::writeDocument(const QString& path) {
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
-  const qm::MarkedText text = Memo1->markedText();
+  const qm::MarkedText text = Memo1->model()->markedText();
   const qm::cp932::EncodeResult encoded =
       qm::textfile::fromText(text, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {

@@ -1,6 +1,7 @@
 // Plain editing of Memo1, whichever text area has the focus: undo, the
 // system clipboard, the selection toggle, the font and word wrap.
 
+#include "document/document.h"
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
@@ -31,12 +32,14 @@ void TQuillmark::mnuPasteClick() {
 }
 
 // Everything selected: shrink to the start of the selection. Otherwise
-// select everything.
+// select everything. The selection is all of the text exactly when it is as
+// long, in any unit in which every character counts.
 void TQuillmark::mnuSelectAllClick() {
-  if (Memo1->selectionLength() != Memo1->textLength())
+  const qm::TextArea::Range selection = Memo1->selectedRange();
+  if (selection.to - selection.from != Memo1->model()->length())
     Memo1->selectAll();
   else
-    Memo1->setSelectionLength(0);
+    Memo1->collapseSelection();
 }
 
 // Only Memo1 takes the font: the holding areas and the window keep theirs.

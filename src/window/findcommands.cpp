@@ -1,5 +1,6 @@
 #include "window/findcommands.h"
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "search/haystack.h"
 #include "search/replacement.h"
@@ -62,8 +63,8 @@ FindCommands::FindCommands(TQuillmark* window)
   // A search looks at a copy of the text. Edits mark where the copy is out
   // of date, and the next search mends just that stretch: a few keys typed
   // in a long text then cost no new copy of all of it.
-  connect(m_document, &TextArea::edited, this, &FindCommands::textEdited);
-  connect(m_document, &TextArea::loaded, this, [this] {
+  connect(m_document->model(), &Document::edited, this, &FindCommands::textEdited);
+  connect(m_document->model(), &Document::loaded, this, [this] {
     m_haystack.reset();
     m_stale.reset();
   });
@@ -193,12 +194,12 @@ const search::Haystack& FindCommands::haystack() {
   if (m_haystack && m_stale) {
     QString text = m_haystack->takeText();
     text.replace(m_stale->from, m_stale->oldEnd - m_stale->from,
-                 m_document->markedRange(m_stale->from, m_stale->newEnd).text);
+                 m_document->model()->markedRange(m_stale->from, m_stale->newEnd).text);
     m_haystack = std::make_unique<search::Haystack>(std::move(text));
   }
   m_stale.reset();
   if (!m_haystack)
-    m_haystack = std::make_unique<search::Haystack>(m_document->text());
+    m_haystack = std::make_unique<search::Haystack>(m_document->model()->text());
   return *m_haystack;
 }
 
@@ -292,7 +293,7 @@ void FindCommands::replace() {
   const search::Result current = selectedMatch(job->searcher);
   if (current.outcome == search::Outcome::Found) {
     const QString text = job->replacement.expand(current.match, haystack().text());
-    m_document->applyEdits({{current.match.from(), current.match.to(), text}});
+    m_document->model()->applyEdits({{current.match.from(), current.match.to(), text}});
     const qsizetype end = current.match.from() + text.size();
     m_document->selectRange(end, end);
   }
@@ -311,11 +312,11 @@ void FindCommands::replaceAll() {
     show({all.outcome, {}}, QString());
     return;
   }
-  std::vector<TextArea::Edit> edits;
+  std::vector<Document::Edit> edits;
   edits.reserve(all.matches.size());
   for (const search::Match& m : all.matches)
     edits.push_back({m.from(), m.to(), job->replacement.expand(m, text.text())});
-  m_document->applyEdits(edits);
+  m_document->model()->applyEdits(edits);
   note(s("%1 件置換しました。").arg(edits.size()));
 }
 

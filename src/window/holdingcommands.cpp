@@ -2,6 +2,7 @@
 // clipboards that take the selection of Memo1 and give their whole text
 // back. They never touch the system clipboard or move the focus.
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
@@ -39,7 +40,7 @@ void TQuillmark::cutToArea(qm::TextArea* area) {
 // its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
   area->selectAll();
-  Memo1->replaceSelection(area->markedText());
+  Memo1->replaceSelection(area->model()->markedText());
 }
 
 void TQuillmark::mnuCut2Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
@@ -20,7 +21,7 @@ struct ShownWindow {
 
   // Loads `text` into Memo1 and selects [from, from + length) in characters.
   void setText(const QString& text, int from, int length) {
-    window.Memo1->loadText(text);
+    window.Memo1->model()->loadText(text);
     window.Memo1->selectRange(from, from + length);
   }
 };
