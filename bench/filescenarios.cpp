@@ -3,9 +3,9 @@
 
 #include "barecodec.h"
 #include "context.h"
-#include "document/document.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAbstractButton>
@@ -31,7 +31,7 @@ Nanos loadEditor(const QString& path) {
     require(window.loadDocument(path), "loading in the editor");
     settle();
   });
-  require(laidOut(window.Memo1), "the editor showing the loaded text");
+  require(laidOut(qmtest::documentArea(&window)), "the editor showing the loaded text");
   return time;
 }
 
@@ -61,7 +61,7 @@ void checkSameText(const QString& path, const Look& look) {
   require(editor.loadDocument(path), "loading in the editor");
   BareWindow bare(look);
   loadBare(bare, path);
-  require(editor.Memo1->model()->text() == bare.main->toPlainText(),
+  require(qmtest::documentArea(&editor)->model()->text() == bare.main->toPlainText(),
           "both sides loading the same text");
 }
 
@@ -140,7 +140,8 @@ void saveReferences(const Context& context, int reps, double goal) {
   require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
   TQuillmark marked;
   showExposed(&marked);
-  marked.Memo1->model()->loadText(withUnencodable(plain.Memo1->model()->text(), kCount));
+  qmtest::documentArea(&marked)->model()->loadText(
+      withUnencodable(qmtest::documentArea(&plain)->model()->text(), kCount));
   settle();
 
   const QDir folder(context.inputs.folder);

@@ -10,6 +10,7 @@
 #include "recovery/journal.h"
 #include "recovery/startup.h"
 #include "settle.h"
+#include "support/windowparts.h"
 
 #include <memory>
 #include <QDir>
@@ -52,13 +53,13 @@ struct Editor {
 };
 
 Nanos typeKey(Editor& editor) {
-  const Nanos time = typeInMiddle(&editor.window, editor.window.Memo1);
+  const Nanos time = typeInMiddle(&editor.window, qmtest::documentArea(&editor.window));
   editor.idle();
   return time;
 }
 
 Nanos bold(Editor& editor) {
-  const Nanos time = boldEight(editor.window, endOf(editor.window.Memo1) / 2);
+  const Nanos time = boldEight(editor.window, endOf(qmtest::documentArea(&editor.window)) / 2);
   editor.idle();
   return time;
 }
@@ -143,7 +144,7 @@ Nanos restore(const QString& journalPath) {
             "restoring");
     settle();
   });
-  require(laidOut(window.Memo1), "the restored text on screen");
+  require(laidOut(qmtest::documentArea(&window)), "the restored text on screen");
   return time;
 }
 
@@ -154,7 +155,7 @@ Nanos open(const QString& path) {
     require(window.loadDocument(path), "loading in the editor");
     settle();
   });
-  require(laidOut(window.Memo1), "the opened text on screen");
+  require(laidOut(qmtest::documentArea(&window)), "the opened text on screen");
   return time;
 }
 
