@@ -407,8 +407,8 @@ void TestDocuments::fileKinds() {
   const bool opened = command == u"open"_s && regular;
   QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
   QCOMPARE(qmtest::documentArea(&window)->model()->text(), opened                 ? u"a\n"_s
-                                                  : command == u"open"_s ? QString()
-                                                                         : u"x"_s);
+                                                           : command == u"open"_s ? QString()
+                                                                                  : u"x"_s);
   if (regular) {
     QFile saved(node);
     QVERIFY(saved.open(QIODevice::ReadOnly));

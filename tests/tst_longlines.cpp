@@ -243,8 +243,7 @@ void TestLongLines::selectionBytes_data() {
         << at - 3 << at + 3;
     QTest::addRow("leftwards over it, at %d", at)
         << Steps{at + 1, at + 1, u"Shift+Left; Shift+Left"_s} << at - 1 << at + 1;
-    QTest::addRow("to the end of the line, at %d", at)
-        << Steps{at, at, u"Shift+End"_s} << at << -1;
+    QTest::addRow("to the end of the line, at %d", at) << Steps{at, at, u"Shift+End"_s} << at << -1;
   }
   QTest::addRow("the whole line") << Steps{0, 0, u"Shift+Ctrl+End"_s} << 0 << 3000;
 }

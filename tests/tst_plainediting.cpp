@@ -236,12 +236,10 @@ void TestPlainEditing::selectionToggle_data() {
   const QString longLine = QString::fromUtf8("日本語").repeated(1000);
   QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0 << 4;
   QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0 << 4;
-  QTest::newRow("all but the last character selects all")
-      << text << 0 << 3 << 1 << false << 0 << 4;
+  QTest::newRow("all but the last character selects all") << text << 0 << 3 << 1 << false << 0 << 4;
   QTest::newRow("all but the double-byte character selects all")
       << text << 4 << 1 << 1 << false << 0 << 4;
-  QTest::newRow("full selection shrinks to its start")
-      << text << 0 << 4 << 1 << false << 0 << 0;
+  QTest::newRow("full selection shrinks to its start") << text << 0 << 4 << 1 << false << 0 << 0;
   QTest::newRow("full selection made backwards shrinks to its start")
       << text << 4 << 0 << 1 << false << 0 << 0;
   QTest::newRow("twice from partial leaves the caret at the start")
@@ -310,7 +308,7 @@ void TestPlainEditing::wordWrap() {
   QFETCH(QString, focus);
 
   w->documentArea()->model()->loadText(QStringLiteral("word ").repeated(100) +
-                              QStringLiteral("\nsecond line"));
+                                       QStringLiteral("\nsecond line"));
   if (typed)
     QTest::keyClicks(w->documentArea(), QStringLiteral("typed "));
   const QString text = w->documentArea()->model()->text();

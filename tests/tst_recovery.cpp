@@ -51,7 +51,8 @@ QStringList windowView(TQuillmark& w) {
   state.modified = qmtest::documentArea(&w)->model()->isModified();
   state.anchor = qmtest::documentArea(&w)->anchorPosition();
   state.caret = qmtest::documentArea(&w)->caretPosition();
-  return view({qmtest::documentArea(&w)->model()->markedText(), qmtest::topHoldingArea(&w)->model()->markedText(),
+  return view({qmtest::documentArea(&w)->model()->markedText(),
+               qmtest::topHoldingArea(&w)->model()->markedText(),
                qmtest::bottomHoldingArea(&w)->model()->markedText()},
               state);
 }
