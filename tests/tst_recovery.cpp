@@ -2,6 +2,7 @@
 // after a crash, at the user's word; a clean end leaves nothing behind; a
 // journal that cannot be read is set aside with a word.
 
+#include "document/documentfile.h"
 #include "format/textfileformat.h"
 #include "platform/textarea.h"
 #include "recovery/journalformat.h"
@@ -52,8 +53,8 @@ QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const Stat
 
 QStringList windowView(TQuillmark& w) {
   State state;
-  state.caption = w.documentPath();
-  state.documentIsFile = w.documentIsFile();
+  state.caption = w.windowTitle();
+  state.documentIsFile = w.documentFile()->isFile();
   state.modified = w.Memo1->isModified();
   state.anchor = w.Memo1->anchorPosition();
   state.caret = w.Memo1->caretPosition();
@@ -78,7 +79,7 @@ struct Instance {
   Instance(const QString& folder, DialogScript& script) {
     QVERIFY(qmtest::showActive(&window));
     window.Memo1->setFocus();
-    journal = startJournal(&window, folder);
+    journal = startJournal(window.journaled(), &window, folder);
     QVERIFY(journal);
     QCOMPARE(script.problems().join(u" / "_s), QString());
     QVERIFY(qmtest::showActive(&window));
@@ -285,7 +286,7 @@ void TestRecovery::newestOfferedFirst() {
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
   QCOMPARE(restored->window.Memo1->text(), u"typeda\n"_s);
-  QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
+  QCOMPARE(restored->window.windowTitle(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
 
@@ -342,7 +343,7 @@ void TestRecovery::unreadableJournalsAreSetAside() {
   QCOMPARE(contents(aside), journal);
   QCOMPARE(journals(), QStringList());
   QCOMPARE(instance.window.Memo1->text(), QString());
-  QCOMPARE(instance.window.documentPath(), kInitialCaption);
+  QCOMPARE(instance.window.windowTitle(), kInitialCaption);
 }
 
 // A crash in the middle of a write leaves part of a record: everything
@@ -479,8 +480,8 @@ void TestRecovery::openIsOneBase() {
   QFETCH(qsizetype, snapshotLimit);
   Journal::setSnapshotLimit(snapshotLimit);
   // 300,000 characters: loaded in pieces, into many joined blocks.
-  QVERIFY(put(path(u"long.txt"_s), QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n")
-                                             .repeated(50000)));
+  QVERIFY(put(path(u"long.txt"_s),
+              QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
@@ -494,8 +495,10 @@ void TestRecovery::openIsOneBase() {
   QStringList edits;
   for (const Contents::Entry& entry : journal.entries) {
     if (entry.isEdit)
-      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area).arg(entry.edit.from).arg(entry.edit.removed).arg(
-                   entry.edit.inserted.text);
+      edits << u"%1 %2 %3 %4"_s.arg(entry.edit.area)
+                   .arg(entry.edit.from)
+                   .arg(entry.edit.removed)
+                   .arg(entry.edit.inserted.text);
   }
   QCOMPARE(edits, QStringList{u"0 300000 0 after"_s});
   crashAndRestore(first, script);

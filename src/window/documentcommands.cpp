@@ -1,5 +1,6 @@
 // Opening and saving the document, and the unsaved-changes question.
 
+#include "document/documentfile.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "platform/filedialog.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -109,7 +109,7 @@ void TQuillmark::mnuOpen1Click() {
 void TQuillmark::openFile(const QString& path) {
   // A file dropped while Open or Save works (the window repaints and takes
   // events meanwhile) waits for nobody: it is not opened.
-  if (m_busy || !maybeSave())
+  if (m_file->isBusy() || !maybeSave())
     return;
   openDocument(QFileInfo(path).absoluteFilePath());
 }
@@ -117,16 +117,10 @@ void TQuillmark::openFile(const QString& path) {
 // Everything Open does once it has the file's full path, whether the open
 // dialog, the command line or a drop named it.
 void TQuillmark::openDocument(const QString& path) {
+  Q_ASSERT(QFileInfo(path).isAbsolute());
   if (!loadDocument(path))
     return;
-  setWindowTitle(path);
-  m_fileOpened = true;
-}
-
-void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp) {
-  setWindowTitle(path);
-  m_fileOpened = isFile;
-  m_documentStamp = stamp;
+  m_file->setOpened(path);
 }
 
 void TQuillmark::mnuSave1Click() {
@@ -145,7 +139,7 @@ void TQuillmark::mnuClose1Click() {
 void TQuillmark::FormClose(QCloseEvent* event) {
   // Open and Save let the window repaint while they work; closing it then
   // waits until they are done.
-  if (m_busy) {
+  if (m_file->isBusy()) {
     event->ignore();
     return;
   }
@@ -175,13 +169,13 @@ bool TQuillmark::maybeSave() {
 // Saving leaves the caption and the modified flag as they are: the document
 // stays the file last opened.
 bool TQuillmark::save() {
-  const QString path = documentPath();
-  if (!m_fileOpened || !isExistingFile(path))
+  const QString path = m_file->path();
+  if (!m_file->isFile() || !isExistingFile(path))
     return saveAs();
   // Another program's work on the file since it was opened or last saved
   // here is not overwritten unasked; No stops the save as a cancelled Save As
   // does.
-  if (qm::fileStamp(path) != m_documentStamp && !qm::askToOverwriteChangedFile(this, path))
+  if (qm::fileStamp(path) != m_file->stamp() && !qm::askToOverwriteChangedFile(this, path))
     return false;
   return writeDocument(path);
 }
@@ -198,7 +192,7 @@ bool TQuillmark::saveAs() {
 // which leaves Memo1 untouched.
 bool TQuillmark::loadDocument(const QString& path) {
   using Error = qm::textfile::ReadResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  const qm::DocumentFile::BusyScope busy(m_file);
   qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 を開いています").arg(path), true,
                             m_busyDelays);
   // Reading takes about a fifth of the time, putting the text in the rest.
@@ -222,8 +216,7 @@ bool TQuillmark::loadDocument(const QString& path) {
   // flag.
   if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
     return false;
-  m_documentStamp = read.stamp;
-  m_referencesAccepted = false;
+  m_file->setLoaded(read.stamp);
   return true;
 }
 
@@ -233,7 +226,7 @@ bool TQuillmark::loadDocument(const QString& path) {
 // is loaded.
 bool TQuillmark::writeDocument(const QString& path) {
   using Error = qm::textfile::WriteResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  const qm::DocumentFile::BusyScope busy(m_file);
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
@@ -245,19 +238,19 @@ bool TQuillmark::writeDocument(const QString& path) {
     qm::showError(this, unencodableMessage(path, encoded));
     return false;
   }
-  if (encoded.references > 0 && !m_referencesAccepted) {
+  if (encoded.references > 0 && !m_file->referencesAccepted()) {
     // The question is no time the program is busy; the writing after it is.
     feedback.reset();
     if (!qm::askYesNo(this, referencesQuestion(encoded)))
       return false;
-    m_referencesAccepted = true;
+    m_file->setReferencesAccepted(true);
     feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                      m_busyDelays);
   }
   // Written under any of its names, the document's own file is afterwards
   // what this program wrote, and what Save compares with.
   const bool documentFile =
-      m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
+      m_file->isFile() && qm::fileStamp(path).sameFile(qm::fileStamp(m_file->path()));
   // The bytes are ready; writing them is the rest, most of the time a slow
   // disk takes.
   feedback->stage(0, 30)(1, 1);
@@ -266,8 +259,8 @@ bool TQuillmark::writeDocument(const QString& path) {
   switch (written.error) {
   case Error::None:
     if (documentFile)
-      m_documentStamp = written.stamp;
-    Q_EMIT documentWritten(path, text);
+      m_file->setStamp(written.stamp);
+    m_file->noteWritten(path, text);
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));

@@ -180,22 +180,16 @@ void TQuillmark::createMenus() {
 
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  QList<QAction*> shortcutItems;
   for (const Menu& def : mainMenu()) {
     QMenu* menu = MainMenu1->addMenu(QString::fromUtf8(def.caption));
     menu->setObjectName(QLatin1String(def.name));
     this->*def.field = menu;
     fill(menu, def.items);
-    shortcutItems += menu->actions();
+    m_router->addItems(menu->actions());
   }
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   fill(PopupMenu1, popupMenu());
   Memo1->setContextMenu(PopupMenu1);
-
-  auto* router = new qm::ShortcutRouter(shortcutItems, this);
-  router->watch(this);
-  for (qm::TextArea* area : {Memo1, Memo2, Memo3})
-    router->watch(area);
 }

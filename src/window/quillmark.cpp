@@ -1,10 +1,13 @@
 #include "window/quillmark.h"
 
+#include "document/documentfile.h"
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/inputmethod.h"
 #include "platform/textarea.h"
+#include "recovery/journal.h"
 #include "window/findcommands.h"
+#include "window/shortcutrouter.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -51,7 +54,10 @@ QIcon TQuillmark::icon() {
 TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
   qm::cp932::prepareTablesInBackground();
   setObjectName(QStringLiteral("Quillmark"));
-  setWindowTitle(QLatin1String(kInitialCaption));
+  // The caption shows the document's path, whatever changes it.
+  m_file = new qm::DocumentFile(QLatin1String(kInitialCaption), this);
+  setWindowTitle(m_file->path());
+  connect(m_file, &qm::DocumentFile::pathChanged, this, &QWidget::setWindowTitle);
   setWindowIcon(icon());
   // Files dropped anywhere on it are opened (dropcommands.cpp).
   setAcceptDrops(true);
@@ -61,8 +67,12 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
   setPalette(palette);
 
   createTextAreas();
+  m_router = new qm::ShortcutRouter({}, this);
+  m_router->watch(this);
+  for (qm::TextArea* area : {Memo1, Memo2, Memo3})
+    m_router->watch(area);
   createMenus();
-  m_findCommands = new qm::FindCommands(this);
+  m_findCommands = new qm::FindCommands(Memo1, m_router, this);
 
   m_dateSeparator = qm::dateSeparator(QLocale::system());
 
@@ -72,6 +82,10 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuillmark::~TQuillmark() = default;
+
+qm::journal::Journaled TQuillmark::journaled() const {
+  return {{Memo1, Memo2, Memo3}, m_file};
+}
 
 void TQuillmark::createTextAreas() {
   auto* client = new QWidget(this);

@@ -11,10 +11,16 @@ class QMenu;
 class QMenuBar;
 
 namespace qm {
+class DocumentFile;
 class TextArea;
 class FontDialog;
 class FindCommands;
+class ShortcutRouter;
 } // namespace qm
+
+namespace qm::journal {
+struct Journaled;
+} // namespace qm::journal
 
 // The editor's one window: the document in Memo1 between two holding areas,
 // the main menu, the context menu of Memo1 and the dialogs. Every command is
@@ -175,20 +181,17 @@ public:
   void mnuPaste3Click();
   void mnuExShow3Click();
 
-  // Find and replace in Memo1, reached by keys no menu item owns.
+  // Find and replace in the document, reached by keys no menu item owns.
   qm::FindCommands* findCommands() const { return m_findCommands; }
 
   // The window's and the application's icon.
   static QIcon icon();
 
-  // The document path, which is the window caption.
-  QString documentPath() const { return windowTitle(); }
-  // Whether the caption names the file that Open read, the one Save writes
-  // to, and that file as it was when it was opened or last saved here;
-  // setDocumentPath() puts all three back, as the recovery journal kept them.
-  bool documentIsFile() const { return m_fileOpened; }
-  const qm::FileStamp& documentStamp() const { return m_documentStamp; }
-  void setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp);
+  // Which file the document is; the caption shows its path.
+  qm::DocumentFile* documentFile() const { return m_file; }
+  // What the recovery journal follows and restores into: the three text
+  // areas and the document's file.
+  qm::journal::Journaled journaled() const;
 
   // Open with the file already chosen, as when it is named on the command
   // line or dropped on the window: the unsaved-changes question, then the
@@ -206,10 +209,6 @@ public:
   // the benchmark, which times them.
   bool loadDocument(const QString& path);
   bool writeDocument(const QString& path);
-
-Q_SIGNALS:
-  // Save or Save As wrote `text` to the file at `path`.
-  void documentWritten(const QString& path, const qm::MarkedText& text);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -246,20 +245,12 @@ private:
   void copyToArea(qm::TextArea* area);
   void pasteFromArea(qm::TextArea* area);
 
+  qm::DocumentFile* m_file = nullptr;
+  // Makes the menus' shortcuts, and find's keys, win over a focused text
+  // field.
+  qm::ShortcutRouter* m_router = nullptr;
   qm::FindCommands* m_findCommands = nullptr;
   QChar m_dateSeparator;
-  // Save writes only to a file that Open loaded; until then the caption is
-  // no file name, whatever files the current folder holds.
-  bool m_fileOpened = false;
-  // The document's file as it was when it was opened or last saved here.
-  // Save As to another file leaves it as it is.
-  qm::FileStamp m_documentStamp;
-  // The user let Save write references for characters Shift-JIS cannot
-  // hold; asked again once a file is loaded.
-  bool m_referencesAccepted = false;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
   qm::BusyFeedback::Delays m_busyDelays;
-  // Set while Open or Save works on a file; the window repaints meanwhile
-  // but takes no command.
-  bool m_busy = false;
 };
