@@ -10,10 +10,11 @@
 
 namespace {
 
-// Qt would hand the focus of a hidden area on to the next text area; here
-// the window itself keeps it until the user clicks an area or presses Tab.
-// The layout is redone at once, so Memo1 has the room as soon as the
-// command ends.
+// Qt would hand the focus of a hidden area on to the next text area (its
+// focusNextPrevChild() on hide; checked on Qt 6.4.2, and tst_qtassumptions
+// fails should that change); here the window itself keeps it until the user
+// clicks an area or presses Tab. The layout is redone at once, so the
+// document has the room as soon as the command ends.
 void showArea(QWidget* window, qm::TextArea* area, bool shown) {
   if (!shown && window->focusWidget() == area)
     window->setFocus(Qt::OtherFocusReason);
@@ -26,6 +27,7 @@ void showArea(QWidget* window, qm::TextArea* area, bool shown) {
 // The holding areas hold marked text as Memo1 does: raw bytes and
 // other-code characters of a file keep their codes through them.
 void TQuillmark::copyToArea(qm::TextArea* area) {
+  Q_ASSERT(area == Memo2 || area == Memo3);
   area->clearText();
   area->replaceSelection(Memo1->markedSelection());
 }
@@ -38,6 +40,7 @@ void TQuillmark::cutToArea(qm::TextArea* area) {
 // The area's whole text, selected: taken in one piece rather than through
 // its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
+  Q_ASSERT(area == Memo2 || area == Memo3);
   area->selectAll();
   Memo1->replaceSelection(area->markedText());
 }

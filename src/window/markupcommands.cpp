@@ -27,6 +27,7 @@ void TQuillmark::wrapSelection(const QString& prefix, const QString& suffix) {
 // Level n: a line break, n equals signs and a space in front; a space, n
 // equals signs and a line break behind, so the heading gets a line of its own.
 void TQuillmark::insertHeading(int level) {
+  Q_ASSERT(level >= 1 && level <= 6);
   const QString marks(level, QLatin1Char('='));
   wrapSelection(QLatin1Char('\n') + marks + QLatin1Char(' '),
                 QLatin1Char(' ') + marks + QLatin1Char('\n'));
