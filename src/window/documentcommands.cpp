@@ -97,7 +97,7 @@ QFileDialog* TQuillmark::saveDialog() {
   return SaveDialog1;
 }
 
-void TQuillmark::mnuOpen1Click() {
+void TQuillmark::open() {
   if (!maybeSave())
     return;
   QFileDialog* dialog = openDialog();
@@ -123,20 +123,7 @@ void TQuillmark::openDocument(const QString& path) {
   m_file->setOpened(path);
 }
 
-void TQuillmark::mnuSave1Click() {
-  save();
-}
-
-void TQuillmark::mnuSaveAs1Click() {
-  saveAs();
-}
-
-// Exit closes the window, which asks about unsaved changes on its way.
-void TQuillmark::mnuClose1Click() {
-  close();
-}
-
-void TQuillmark::FormClose(QCloseEvent* event) {
+void TQuillmark::closeEvent(QCloseEvent* event) {
   // Open and Save let the window repaint while they work; closing it then
   // waits until they are done.
   if (m_file->isBusy()) {

@@ -1,14 +1,13 @@
-// Plain editing of Memo1, whichever text area has the focus: undo, the
-// system clipboard, the selection toggle, the font and word wrap.
+// Plain editing of the document, whichever text area has the focus: the
+// selection toggle, the font and word wrap. Undo and the system clipboard
+// are the document area's own commands.
 
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
-#include <QAction>
-
-// The dialog starts on Memo1's own font and text colour, which only the
-// dialog itself changes, so making it late changes nothing.
+// The dialog starts on the document's own font and text colour, which only
+// the dialog itself changes, so making it late changes nothing.
 qm::FontDialog* TQuillmark::fontDialog() {
   if (!FontDialog1) {
     FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
@@ -17,31 +16,19 @@ qm::FontDialog* TQuillmark::fontDialog() {
   return FontDialog1;
 }
 
-void TQuillmark::mnuUndoClick() {
-  Memo1->undo();
-}
-void TQuillmark::mnuCutClick() {
-  Memo1->cut();
-}
-void TQuillmark::mnuCopyClick() {
-  Memo1->copy();
-}
-void TQuillmark::mnuPasteClick() {
-  Memo1->paste();
-}
-
 // Everything selected: shrink to the start of the selection. Otherwise
 // select everything.
-void TQuillmark::mnuSelectAllClick() {
+void TQuillmark::toggleSelectAll() {
   if (Memo1->selectionLength() != Memo1->textLength())
     Memo1->selectAll();
   else
     Memo1->setSelectionLength(0);
 }
 
-// Only Memo1 takes the font: the holding areas and the window keep theirs.
-// Memo1 fills the room between the holding areas, so no height changes.
-void TQuillmark::mnuFontClick() {
+// Only the document takes the font: the holding areas and the window keep
+// theirs. The document fills the room between the holding areas, so no
+// height changes.
+void TQuillmark::chooseFont() {
   qm::FontDialog* dialog = fontDialog();
   if (!dialog->execute())
     return;
@@ -51,23 +38,7 @@ void TQuillmark::mnuFontClick() {
   Memo1->setPalette(palette);
 }
 
-// The item has already inverted its own check mark; Memo1 follows it.
-void TQuillmark::mnuWordWrapClick() {
-  Memo1->setWordWrap(mnuWordWrap->isChecked());
-}
-
-void TQuillmark::conUndoClick() {
-  mnuUndoClick();
-}
-void TQuillmark::conCut1Click() {
-  mnuCutClick();
-}
-void TQuillmark::conCopy1Click() {
-  mnuCopyClick();
-}
-void TQuillmark::conPaste1Click() {
-  mnuPasteClick();
-}
-void TQuillmark::conSelectAllClick() {
-  mnuSelectAllClick();
+// The item's check mark, which the item has already inverted.
+void TQuillmark::setWordWrap(bool on) {
+  Memo1->setWordWrap(on);
 }

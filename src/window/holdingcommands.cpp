@@ -8,21 +8,18 @@
 #include <QAction>
 #include <QLayout>
 
-namespace {
-
 // Qt would hand the focus of a hidden area on to the next text area (its
 // focusNextPrevChild() on hide; checked on Qt 6.4.2, and tst_qtassumptions
 // fails should that change); here the window itself keeps it until the user
 // clicks an area or presses Tab. The layout is redone at once, so the
 // document has the room as soon as the command ends.
-void showArea(QWidget* window, qm::TextArea* area, bool shown) {
-  if (!shown && window->focusWidget() == area)
-    window->setFocus(Qt::OtherFocusReason);
+void TQuillmark::showHoldingArea(qm::TextArea* area, bool shown) {
+  Q_ASSERT(area == Memo2 || area == Memo3);
+  if (!shown && focusWidget() == area)
+    setFocus(Qt::OtherFocusReason);
   area->setVisible(shown);
   area->parentWidget()->layout()->activate();
 }
-
-} // namespace
 
 // The holding areas hold marked text as Memo1 does: raw bytes and
 // other-code characters of a file keep their codes through them.
@@ -43,32 +40,4 @@ void TQuillmark::pasteFromArea(qm::TextArea* area) {
   Q_ASSERT(area == Memo2 || area == Memo3);
   area->selectAll();
   Memo1->replaceSelection(area->markedText());
-}
-
-void TQuillmark::mnuCut2Click() {
-  cutToArea(Memo2);
-}
-void TQuillmark::mnuCopy2Click() {
-  copyToArea(Memo2);
-}
-void TQuillmark::mnuPaste2Click() {
-  pasteFromArea(Memo2);
-}
-void TQuillmark::mnuCut3Click() {
-  cutToArea(Memo3);
-}
-void TQuillmark::mnuCopy3Click() {
-  copyToArea(Memo3);
-}
-void TQuillmark::mnuPaste3Click() {
-  pasteFromArea(Memo3);
-}
-
-// The item has already inverted its own check mark when its handler runs;
-// the area follows it, and the layout gives its room to Memo1 or takes it back.
-void TQuillmark::mnuExShow2Click() {
-  showArea(this, Memo2, mnuExShow2->isChecked());
-}
-void TQuillmark::mnuExShow3Click() {
-  showArea(this, Memo3, mnuExShow3->isChecked());
 }

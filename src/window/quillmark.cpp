@@ -125,10 +125,6 @@ void TQuillmark::createTextAreas() {
   setTabOrder(Memo2, Memo3);
 }
 
-void TQuillmark::closeEvent(QCloseEvent* event) {
-  FormClose(event);
-}
-
 void TQuillmark::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange)
     m_dateSeparator = qm::dateSeparator(QLocale::system());

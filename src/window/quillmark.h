@@ -22,10 +22,10 @@ namespace qm::journal {
 struct Journaled;
 } // namespace qm::journal
 
-// The editor's one window: the document in Memo1 between two holding areas,
-// the main menu, the context menu of Memo1 and the dialogs. Every command is
-// one parameterless handler named after its menu item; the items themselves
-// are declared once, as data, in menutable.cpp.
+// The editor's one window: the document area between two holding areas, the
+// main menu, the document area's context menu and the dialogs. The menu
+// items are declared once, as data, in menutable.cpp, each with the command
+// it runs.
 class TQuillmark : public QMainWindow {
   Q_OBJECT
 public:
@@ -124,62 +124,31 @@ public:
   QAction* conSelectAll = nullptr;
   QAction* N12 = nullptr;
 
-  // Documents (documentcommands.cpp)
-  void mnuOpen1Click();
-  void mnuSave1Click();
-  void mnuSaveAs1Click();
-  void mnuClose1Click();
+  // The commands, which the menu table (menutable.cpp) connects to the
+  // items. Each works on the document whichever area has the focus.
 
-  // Plain editing (editcommands.cpp)
-  void mnuUndoClick();
-  void mnuCutClick();
-  void mnuCopyClick();
-  void mnuPasteClick();
-  void mnuSelectAllClick();
-  void mnuFontClick();
-  void mnuWordWrapClick();
-  void conUndoClick();
-  void conCut1Click();
-  void conCopy1Click();
-  void conPaste1Click();
-  void conSelectAllClick();
+  // Documents (documentcommands.cpp). Save and Save As return false when
+  // they did not save (cancelled, or failed and said so).
+  void open();
+  bool save();
+  bool saveAs();
 
-  // Markup (markupcommands.cpp)
-  void mnuTagLinkClick();
-  void mnuTagBoldClick();
-  void mnuTagItalicClick();
-  void mnuTagCommentClick();
-  void mnuNowikiClick();
-  void mnuTagExlink1Click();
-  void mnuRedirectClick();
-  void mnuGetDayClick();
-  void mnuImageLinkClick();
-  void mnuMsgStubClick();
-  void mnuMsgAimaiClick();
-  void mnuInsSign1Click();
-  void mnuHeading1Click();
-  void mnuHeading2Click();
-  void mnuHeading3Click();
-  void mnuHeading4Click();
-  void mnuHeading5Click();
-  void mnuHeading6Click();
-  void conTagLinkClick();
-  void conTagBoldClick();
-  void conTagItalicClick();
-  void conCommentOutClick();
-  void conTagNowikiClick();
-  void conTagExlink1Click();
-  void conRedirectClick();
+  // Plain editing (editcommands.cpp); undo and the clipboard are the
+  // document area's own.
+  void toggleSelectAll();
+  void chooseFont();
+  void setWordWrap(bool on);
 
-  // Holding areas (holdingcommands.cpp)
-  void mnuCut2Click();
-  void mnuCopy2Click();
-  void mnuPaste2Click();
-  void mnuExShow2Click();
-  void mnuCut3Click();
-  void mnuCopy3Click();
-  void mnuPaste3Click();
-  void mnuExShow3Click();
+  // Markup (markupcommands.cpp).
+  void wrapSelection(const QString& prefix, const QString& suffix);
+  void insertHeading(int level);
+  void insertDate();
+
+  // Holding areas (holdingcommands.cpp): `area` is one of them.
+  void cutToArea(qm::TextArea* area);
+  void copyToArea(qm::TextArea* area);
+  void pasteFromArea(qm::TextArea* area);
+  void showHoldingArea(qm::TextArea* area, bool shown);
 
   // Find and replace in the document, reached by keys no menu item owns.
   qm::FindCommands* findCommands() const { return m_findCommands; }
@@ -211,7 +180,7 @@ public:
   bool writeDocument(const QString& path);
 
 protected:
-  void closeEvent(QCloseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override; // documentcommands.cpp
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override; // dropcommands.cpp
   void dragMoveEvent(QDragMoveEvent* event) override;   // dropcommands.cpp
@@ -224,26 +193,13 @@ private:
   QFileDialog* saveDialog();    // documentcommands.cpp
   qm::FontDialog* fontDialog(); // editcommands.cpp
 
-  void FormClose(QCloseEvent* event);
-  void FormDragDrop(QDropEvent* event); // dropcommands.cpp
-
-  // Document steps shared by the handlers, Open and Close. Each returns false
-  // when it did not get done (cancelled, or failed and said so), which stops
-  // the command that called it.
+  // Whether the command that asks may go on past unsaved changes: false
+  // when the user cancelled, or a save did not happen.
   bool maybeSave();
-  bool save();
-  bool saveAs();
   // Open's work once the file is chosen, for the dialog, the command line
   // and drops alike: the load (a failure is shown and changes nothing),
   // then the file becomes the document.
   void openDocument(const QString& path);
-
-  // Commands shared by the handlers above.
-  void wrapSelection(const QString& prefix, const QString& suffix);
-  void insertHeading(int level);
-  void cutToArea(qm::TextArea* area);
-  void copyToArea(qm::TextArea* area);
-  void pasteFromArea(qm::TextArea* area);
 
   qm::DocumentFile* m_file = nullptr;
   // Makes the menus' shortcuts, and find's keys, win over a focused text
