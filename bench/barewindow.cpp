@@ -2,6 +2,7 @@
 
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAction>
@@ -27,10 +28,10 @@ Look Look::ofEditor() {
   TQuillmark window;
   showExposed(&window);
   QStringList menus;
-  for (const QAction* menu : window.MainMenu1->actions())
+  for (const QAction* menu : window.menuBar()->actions())
     menus.append(menu->text());
-  return {resolved(window.Memo1->font()), resolved(window.Memo2->font()),
-          window.centralWidget()->size(), menus};
+  return {resolved(qmtest::documentArea(&window)->font()),
+          resolved(qmtest::topHoldingArea(&window)->font()), window.centralWidget()->size(), menus};
 }
 
 QString Look::toArgument() const {

@@ -6,6 +6,7 @@
 #include "context.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ std::unique_ptr<QWidget> makeWindow(const QString& side, const Look& look) {
 // The text area a person types into first.
 QPlainTextEdit* firstEdit(QWidget* window) {
   if (auto* editor = dynamic_cast<TQuillmark*>(window))
-    return editor->Memo1;
+    return qmtest::documentArea(editor);
   return static_cast<BareWindow*>(window)->main;
 }
 

@@ -6,6 +6,7 @@
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 
 #include <QAction>
 
@@ -30,18 +31,19 @@ int selectionStartAt(const QPlainTextEdit* edit, Where where) {
 }
 
 Nanos bold(TQuillmark& window, Where where) {
-  return boldEight(window, selectionStartAt(window.Memo1, where));
+  return boldEight(window, selectionStartAt(qmtest::documentArea(&window), where));
 }
 
 // The select-all toggle, from everything selected or from a bare caret.
 Nanos toggle(TQuillmark& window, bool fromAll) {
-  qm::TextArea* memo = window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&window);
+  QAction* selectAll = qmtest::action(&window, "mnuSelectAll");
   if (fromAll)
     select(memo, 0, endOf(memo));
   else
     select(memo, 0, 0);
   const Nanos time = timed([&] {
-    window.mnuSelectAll->trigger();
+    selectAll->trigger();
     settle();
   });
   require(memo->selectionLength() == (fromAll ? 0 : memo->textLength()),
@@ -80,7 +82,7 @@ void markup(const Context& context) {
 void paste(const Context& context) {
   const QString clip = decodeCp932(readWholeFile(context.inputs.mb1));
   EditorWindow editor(context.inputs.mb20);
-  editor.window.Memo2->loadText(clip);
+  qmtest::topHoldingArea(&editor.window)->loadText(clip);
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.mb20)));
@@ -100,13 +102,13 @@ void paste(const Context& context) {
     settle();
     return time;
   };
-  qm::TextArea* memo = editor.window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&editor.window);
+  QAction* paste = qmtest::action(&editor.window, "mnuPaste2");
   const Samples samples = interleave(
       context.reps(9),
       [&] {
         return run(
-            memo, [&] { editor.window.mnuPaste2->trigger(); },
-            [&] { memo->replaceSelection(QString()); });
+            memo, [&] { paste->trigger(); }, [&] { memo->replaceSelection(QString()); });
       },
       [&] {
         return run(

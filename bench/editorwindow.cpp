@@ -3,6 +3,7 @@
 #include "context.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "timing.h"
 
 #include <QAction>
@@ -45,11 +46,12 @@ Nanos typeInMiddle(QWidget* window, QPlainTextEdit* edit) {
 }
 
 Nanos boldEight(TQuillmark& window, int from) {
-  qm::TextArea* memo = window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&window);
+  QAction* bold = qmtest::action(&window, "mnuTagBold");
   select(memo, from, from + 8);
   const QString word = memo->selectedText();
   const Nanos time = timed([&] {
-    window.mnuTagBold->trigger();
+    bold->trigger();
     settle();
   });
   select(memo, from, from + int(word.size()) + 6);

@@ -5,6 +5,7 @@
 #include "context.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,7 @@ Nanos loadEditor(const QString& path) {
     require(window.loadDocument(path), "loading in the editor");
     settle();
   });
-  require(laidOut(window.Memo1), "the editor showing the loaded text");
+  require(laidOut(qmtest::documentArea(&window)), "the editor showing the loaded text");
   return time;
 }
 
@@ -60,7 +61,8 @@ void checkSameText(const QString& path, const Look& look) {
   require(editor.loadDocument(path), "loading in the editor");
   BareWindow bare(look);
   loadBare(bare, path);
-  require(editor.Memo1->text() == bare.main->toPlainText(), "both sides loading the same text");
+  require(qmtest::documentArea(&editor)->text() == bare.main->toPlainText(),
+          "both sides loading the same text");
 }
 
 void load(const Context& context, const QString& label, const QString& path, int reps,
@@ -138,7 +140,8 @@ void saveReferences(const Context& context, int reps, double goal) {
   require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
   TQuillmark marked;
   showExposed(&marked);
-  marked.Memo1->loadText(withUnencodable(plain.Memo1->text(), kCount));
+  qmtest::documentArea(&marked)->loadText(
+      withUnencodable(qmtest::documentArea(&plain)->text(), kCount));
   settle();
 
   const QDir folder(context.inputs.folder);

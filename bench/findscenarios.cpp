@@ -7,6 +7,7 @@
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 #include "window/findcommands.h"
 #include "window/finddialog.h"
 
@@ -34,7 +35,7 @@ void query(TQuillmark& window, const QString& find, const QString& replace) {
 // a copy of the text: unchanged, as for a repeated F3, it searches at once;
 // after an edit it first mends the copy where the edit changed it.
 Nanos findToEnd(TQuillmark& window, bool edited) {
-  qm::TextArea* memo = window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&window);
   if (edited) {
     // A change at the start, untimed, so that the search has to mend its
     // copy of the text.
@@ -53,7 +54,7 @@ Nanos findToEnd(TQuillmark& window, bool edited) {
 
 void findNext(const Context& context) {
   EditorWindow editor(context.inputs.mb20);
-  qm::TextArea* memo = editor.window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&editor.window);
   const int end = endOf(memo);
   memo->applyEdits({{end, end, kMarker}});
   query(editor.window, kMarker, QString());
@@ -105,7 +106,7 @@ QString withCommas(const Context& context, qsizetype commas) {
 void replaceAll(const Context& context) {
   constexpr qsizetype kMatches = 100000;
   EditorWindow editor(withCommas(context, kMatches));
-  qm::TextArea* memo = editor.window.Memo1;
+  qm::TextArea* memo = qmtest::documentArea(&editor.window);
   const QString original = memo->text();
   const QString word = QStringLiteral("、");
   const QString replacement = QStringLiteral("，");

@@ -11,6 +11,7 @@
 #include "recovery/journal.h"
 #include "recovery/startup.h"
 #include "settle.h"
+#include "support/windowparts.h"
 
 #include <memory>
 #include <QDir>
@@ -53,13 +54,13 @@ struct Editor {
 };
 
 Nanos typeKey(Editor& editor) {
-  const Nanos time = typeInMiddle(&editor.window, editor.window.Memo1);
+  const Nanos time = typeInMiddle(&editor.window, qmtest::documentArea(&editor.window));
   editor.idle();
   return time;
 }
 
 Nanos bold(Editor& editor) {
-  const Nanos time = boldEight(editor.window, endOf(editor.window.Memo1) / 2);
+  const Nanos time = boldEight(editor.window, endOf(qmtest::documentArea(&editor.window)) / 2);
   editor.idle();
   return time;
 }
@@ -145,7 +146,7 @@ Nanos restore(const QString& journalPath) {
             "restoring");
     settle();
   });
-  require(laidOut(window.Memo1), "the restored text on screen");
+  require(laidOut(qmtest::documentArea(&window)), "the restored text on screen");
   return time;
 }
 
@@ -156,7 +157,7 @@ Nanos open(const QString& path) {
     require(window.loadDocument(path), "loading in the editor");
     settle();
   });
-  require(laidOut(window.Memo1), "the opened text on screen");
+  require(laidOut(qmtest::documentArea(&window)), "the opened text on screen");
   return time;
 }
 

@@ -8,6 +8,7 @@
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
+#include "support/windowparts.h"
 
 #include <algorithm>
 #include <QAction>
@@ -19,8 +20,8 @@ namespace bench {
 namespace {
 
 void setWrap(TQuillmark& window, bool on) {
-  if (window.Memo1->wordWrap() != on)
-    window.mnuWordWrap->trigger();
+  if (qmtest::documentArea(&window)->wordWrap() != on)
+    qmtest::trigger(&window, "mnuWordWrap");
   settle();
 }
 
@@ -40,8 +41,9 @@ void document(const Context& context) {
     setWrap(large.window, wrap);
     setWrap(small.window, wrap);
     const Samples samples = interleave(
-        context.reps(21), [&] { return typeInMiddle(&large.window, large.window.Memo1); },
-        [&] { return typeInMiddle(&small.window, small.window.Memo1); });
+        context.reps(21),
+        [&] { return typeInMiddle(&large.window, qmtest::documentArea(&large.window)); },
+        [&] { return typeInMiddle(&small.window, qmtest::documentArea(&small.window)); });
     context.report->add(QStringLiteral("type a key, middle of 20 MB, ") + wrapLabel(wrap),
                         QStringLiteral("the same in a 1 KB document"), samples, 2.0);
   }
@@ -53,20 +55,23 @@ void longLine(const Context& context) {
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.line100k)));
-  require(bare.main->toPlainText() == editor.window.Memo1->text(), "both sides holding the line");
+  require(bare.main->toPlainText() == qmtest::documentArea(&editor.window)->text(),
+          "both sides holding the line");
   for (bool wrap : {true, false}) {
     setWrap(editor.window, wrap);
     setWrap(bare.main, wrap);
     const Samples samples = interleave(
-        context.reps(11), [&] { return typeInMiddle(&editor.window, editor.window.Memo1); },
+        context.reps(11),
+        [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
         [&] { return typeInMiddle(&bare, bare.main); });
     context.report->add(QStringLiteral("type a key, middle of a 100,000-char line, ") +
                             wrapLabel(wrap),
                         QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
     setWrap(small.window, wrap);
     const Samples shortLines = interleave(
-        context.reps(11), [&] { return typeInMiddle(&editor.window, editor.window.Memo1); },
-        [&] { return typeInMiddle(&small.window, small.window.Memo1); });
+        context.reps(11),
+        [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
+        [&] { return typeInMiddle(&small.window, qmtest::documentArea(&small.window)); });
     context.report->add(QStringLiteral("type a key, middle of a 100,000-char line, ") +
                             wrapLabel(wrap),
                         QStringLiteral("the same in a 1 KB document"), shortLines, 2.0);
@@ -80,8 +85,9 @@ void hugeLine(const Context& context) {
     setWrap(line.window, wrap);
     setWrap(lines.window, wrap);
     const Samples samples = interleave(
-        context.reps(11), [&] { return typeInMiddle(&line.window, line.window.Memo1); },
-        [&] { return typeInMiddle(&lines.window, lines.window.Memo1); });
+        context.reps(11),
+        [&] { return typeInMiddle(&line.window, qmtest::documentArea(&line.window)); },
+        [&] { return typeInMiddle(&lines.window, qmtest::documentArea(&lines.window)); });
     context.report->add(QStringLiteral("type a key, middle of a 50 MB line, ") + wrapLabel(wrap),
                         QStringLiteral("the same in 50 MB with line breaks"), samples, 2.0);
   }
@@ -93,7 +99,7 @@ void afterOpening(const Context& context) {
   Samples samples;
   for (int run = 0; run < context.reps(3); ++run) {
     EditorWindow editor(context.inputs.mb20);
-    qm::TextArea* memo = editor.window.Memo1;
+    qm::TextArea* memo = qmtest::documentArea(&editor.window);
     showActive(&editor.window, memo);
     std::vector<double> keys;
     for (int i = 0; i < 16; ++i) {

@@ -10,6 +10,8 @@
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/textarea.h"
+#include "support/bytes.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <cstdio>
@@ -64,12 +66,16 @@ struct Model {
   }
 };
 
+// A menu item by its object name, and what it does to the model.
 struct Command {
-  QAction* TQuillmark::*item;
+  const char* name;
   std::function<void(Model&)> apply;
+  QAction* item = nullptr;
+
+  bool is(const char* other) const { return qstrcmp(name, other) == 0; }
 };
 
-// A key pressed in Memo1. The anchor of a selection is its start.
+// A key pressed in the document area. The anchor of a selection is its start.
 struct Key {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
@@ -118,7 +124,7 @@ std::function<void(Model&)> heading(int level) {
   return wrap("\n" + marks + " ", " " + marks + "\n");
 }
 
-std::vector<Command> commands() {
+std::vector<Command> commands(const QObject* window) {
   const auto cutTo = [](Piece Model::*area) {
     return [area](Model& m) {
       m.*area = m.selected();
@@ -133,42 +139,45 @@ std::vector<Command> commands() {
   };
   const auto nothing = [](Model&) {};
   const QString today = qm::formatDate(QDate::currentDate(), qm::dateSeparator(QLocale::system()));
-  return {
-      {&TQuillmark::mnuTagLink, wrap("[[", "]]")},
-      {&TQuillmark::conTagBold, wrap("'''", "'''")},
-      {&TQuillmark::mnuTagItalic, wrap("''", "''")},
-      {&TQuillmark::conCommentOut, wrap("<!--", "-->")},
-      {&TQuillmark::mnuNowiki, wrap("<nowiki>", "</nowiki>")},
-      {&TQuillmark::mnuTagExlink1, wrap("[", "]")},
-      {&TQuillmark::conRedirect, wrap("#REDIRECT [[", "]]")},
-      {&TQuillmark::mnuImageLink, wrap("[[画像:", "]]")},
-      {&TQuillmark::mnuMsgStub, wrap("", "{{stub}}")},
-      {&TQuillmark::mnuMsgAimai, wrap("", "{{aimai}}")},
-      {&TQuillmark::mnuInsSign1, wrap("", " ~~~~")},
-      {&TQuillmark::mnuGetDay, [today](Model& m) { m.replace(Piece::plain(today)); }},
-      {&TQuillmark::mnuHeading1, heading(1)},
-      {&TQuillmark::mnuHeading4, heading(4)},
-      {&TQuillmark::mnuHeading6, heading(6)},
-      {&TQuillmark::mnuCut2, cutTo(&Model::memo2)},
-      {&TQuillmark::mnuCopy2, copyTo(&Model::memo2)},
-      {&TQuillmark::mnuPaste2, pasteFrom(&Model::memo2)},
-      {&TQuillmark::mnuCut3, cutTo(&Model::memo3)},
-      {&TQuillmark::mnuCopy3, copyTo(&Model::memo3)},
-      {&TQuillmark::mnuPaste3, pasteFrom(&Model::memo3)},
-      {&TQuillmark::mnuExShow2, nothing},
-      {&TQuillmark::mnuExShow3, nothing},
+  std::vector<Command> all{
+      {"mnuTagLink", wrap("[[", "]]")},
+      {"conTagBold", wrap("'''", "'''")},
+      {"mnuTagItalic", wrap("''", "''")},
+      {"conCommentOut", wrap("<!--", "-->")},
+      {"mnuNowiki", wrap("<nowiki>", "</nowiki>")},
+      {"mnuTagExlink1", wrap("[", "]")},
+      {"conRedirect", wrap("#REDIRECT [[", "]]")},
+      {"mnuImageLink", wrap("[[画像:", "]]")},
+      {"mnuMsgStub", wrap("", "{{stub}}")},
+      {"mnuMsgAimai", wrap("", "{{aimai}}")},
+      {"mnuInsSign1", wrap("", " ~~~~")},
+      {"mnuGetDay", [today](Model& m) { m.replace(Piece::plain(today)); }},
+      {"mnuHeading1", heading(1)},
+      {"mnuHeading4", heading(4)},
+      {"mnuHeading6", heading(6)},
+      {"mnuCut2", cutTo(&Model::memo2)},
+      {"mnuCopy2", copyTo(&Model::memo2)},
+      {"mnuPaste2", pasteFrom(&Model::memo2)},
+      {"mnuCut3", cutTo(&Model::memo3)},
+      {"mnuCopy3", copyTo(&Model::memo3)},
+      {"mnuPaste3", pasteFrom(&Model::memo3)},
+      {"mnuExShow2", nothing},
+      {"mnuExShow3", nothing},
       // Every command above is a replacement that cannot be undone.
-      {&TQuillmark::mnuUndo, nothing},
-      {&TQuillmark::conUndo, nothing},
-      {&TQuillmark::mnuSelectAll,
+      {"mnuUndo", nothing},
+      {"conUndo", nothing},
+      {"mnuSelectAll",
        [](Model& m) {
          if (m.end - m.start == m.text.text.size())
            m.end = m.start;
          else
            m.start = 0, m.end = int(m.text.text.size());
        }},
-      {&TQuillmark::mnuWordWrap, [](Model& m) { m.start = m.end = 0; }},
+      {"mnuWordWrap", [](Model& m) { m.start = m.end = 0; }},
   };
+  for (Command& command : all)
+    command.item = qmtest::action(window, QLatin1String(command.name));
+  return all;
 }
 
 // Plain characters, and characters as a file gives them: 纊 and ≒ from
@@ -183,13 +192,6 @@ const QList<Piece> kAlphabet = [] {
   alphabet.append({QString(QChar(qm::cp932::kEscapeBase + 0x0A)), {0x0A}});
   return alphabet;
 }();
-
-qint64 bytesOf(const QString& text) {
-  qint64 n = 0;
-  for (QChar c : text)
-    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
-  return n;
-}
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -218,10 +220,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<Command> all = commands();
-
-  static const std::vector<Key> allKeys = keys();
   TQuillmark* w = window();
+  static const std::vector<Command> all = commands(w);
+  static const std::vector<Key> allKeys = keys();
+  static qm::TextArea* const document = qmtest::documentArea(w);
+  static qm::TextArea* const top = qmtest::topHoldingArea(w);
+  static qm::TextArea* const bottom = qmtest::bottomHoldingArea(w);
+  static QAction* const showTop = qmtest::action(w, "mnuExShow2");
+  static QAction* const showBottom = qmtest::action(w, "mnuExShow3");
+  static QAction* const wordWrap = qmtest::action(w, "mnuWordWrap");
 
   // The first bytes up to a zero byte make a pattern, and the byte after it
   // how often the text repeats it: long enough, it fills several of the
@@ -237,9 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++i;
   for (int r = 0; r < repeats; ++r)
     model.text = model.text + pattern;
-  w->Memo1->loadText(model.text.marked());
-  w->Memo2->loadText(QString());
-  w->Memo3->loadText(QString());
+  document->loadText(model.text.marked());
+  top->loadText(QString());
+  bottom->loadText(QString());
 
   bool typedSinceReplacement = false;
   for (; i < size; ++i) {
@@ -250,37 +257,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model.start = (op * 65536 + data[i + 1] * 256 + data[i + 2]) % (length + 1);
       i += 2;
       model.end = i + 1 < size ? model.start + data[++i] % (length - model.start + 1) : model.start;
-      w->Memo1->selectRange(model.start, model.end);
+      document->selectRange(model.start, model.end);
     } else if (op >= 0xF0) {
       const Key& key = allKeys[op % allKeys.size()];
       const QString before = model.text.text;
-      QTest::keyClick(w->Memo1, key.key, key.modifiers);
+      QTest::keyClick(document, key.key, key.modifiers);
       key.apply(model);
       typedSinceReplacement = typedSinceReplacement || model.text.text != before;
     } else {
       const Command& command = all[op % all.size()];
-      const bool undo =
-          command.item == &TQuillmark::mnuUndo || command.item == &TQuillmark::conUndo;
+      const bool undo = command.is("mnuUndo") || command.is("conUndo");
       // Keys can be undone, which the model does not follow: no undo after
       // them until a command has dropped what could be undone.
       if (undo && typedSinceReplacement)
         continue;
-      if (!undo && command.item != &TQuillmark::mnuSelectAll &&
-          command.item != &TQuillmark::mnuExShow2 && command.item != &TQuillmark::mnuExShow3)
+      if (!undo && !command.is("mnuSelectAll") && !command.is("mnuExShow2") &&
+          !command.is("mnuExShow3"))
         typedSinceReplacement = false;
-      (w->*command.item)->trigger();
+      command.item->trigger();
       command.apply(model);
     }
-    const qm::TextArea::Range selection = w->Memo1->selectedRange();
-    check(Piece::of(w->Memo1->markedText()) == model.text, "document text and marks");
+    const qm::TextArea::Range selection = document->selectedRange();
+    check(Piece::of(document->markedText()) == model.text, "document text and marks");
     check(selection.from == model.start && selection.to == model.end, "selection");
-    check(Piece::of(w->Memo2->markedText()) == model.memo2, "top holding area");
-    check(Piece::of(w->Memo3->markedText()) == model.memo3, "bottom holding area");
-    check(w->Memo1->textLength() == bytesOf(model.text.text), "byte length");
-    check(w->Memo1->selectionLength() == bytesOf(model.selected().text), "selection byte length");
-    check(!w->Memo2->isHidden() == w->mnuExShow2->isChecked(), "top area check mark");
-    check(!w->Memo3->isHidden() == w->mnuExShow3->isChecked(), "bottom area check mark");
-    check(w->Memo1->wordWrap() == w->mnuWordWrap->isChecked(), "word wrap check mark");
+    check(Piece::of(top->markedText()) == model.memo2, "top holding area");
+    check(Piece::of(bottom->markedText()) == model.memo3, "bottom holding area");
+    check(document->textLength() == bytesOf(model.text.text), "byte length");
+    check(document->selectionLength() == bytesOf(model.selected().text), "selection byte length");
+    check(!top->isHidden() == showTop->isChecked(), "top area check mark");
+    check(!bottom->isHidden() == showBottom->isChecked(), "bottom area check mark");
+    check(document->wordWrap() == wordWrap->isChecked(), "word wrap check mark");
   }
   return 0;
 }

@@ -4,6 +4,8 @@
 // holds is read by the window probe (support/probe), which the program
 // loads as a Qt plugin, so the program carries nothing for the tests.
 
+#include "support/files.h"
+
 #include <memory>
 #include <QDir>
 #include <QFile>
@@ -20,16 +22,6 @@ namespace {
 
 const QString kInitialCaption = u"WIKIPEDIA The Free Encyclopedia"_s;
 const QString kJapaneseName = u"記事 の 下書き.txt"_s;
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 struct Run {
   int status = -1;
@@ -66,10 +58,10 @@ void TestCommandLine::init() {
   m_files = std::make_unique<QTemporaryDir>();
   m_home = std::make_unique<QTemporaryDir>();
   QVERIFY(m_files->isValid() && m_home->isValid());
-  QVERIFY(put(path(u"a.txt"_s), "a\r\n"));
-  QVERIFY(put(path(u"b.txt"_s), "b\r\n"));
-  QVERIFY(put(path(kJapaneseName), "\x93\xFA\x96\x7B\r\n"));
-  QVERIFY(put(path(u"-dash.txt"_s), "dash"));
+  QVERIFY(qmtest::putFile(path(u"a.txt"_s), "a\r\n"));
+  QVERIFY(qmtest::putFile(path(u"b.txt"_s), "b\r\n"));
+  QVERIFY(qmtest::putFile(path(kJapaneseName), "\x93\xFA\x96\x7B\r\n"));
+  QVERIFY(qmtest::putFile(path(u"-dash.txt"_s), "dash"));
   QVERIFY(QDir(m_files->path()).mkdir(u"sub"_s));
 }
 
@@ -218,7 +210,7 @@ void TestCommandLine::openAtStart() {
     QVERIFY2(!result.err.contains(u"first file"_s), qPrintable(result.err));
   else
     QVERIFY2(result.err.contains(warning), qPrintable(result.err));
-  QCOMPARE(contents(path(u"a.txt"_s)), a);
+  QCOMPARE(qmtest::fileContents(path(u"a.txt"_s)), a);
 }
 
 void TestCommandLine::helpAndVersion_data() {

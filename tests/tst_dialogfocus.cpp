@@ -10,7 +10,10 @@
 #include "platform/modaldialog.h"
 #include "platform/textarea.h"
 #include "support/dialogscript.h"
+#include "support/files.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAbstractItemView>
@@ -31,16 +34,6 @@
 using Qt::StringLiterals::operator""_s;
 
 namespace {
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Where the window system sends a key: to an open popup (the completion
 // list of a file-name box takes the keys while it is shown), else to the
@@ -123,10 +116,10 @@ void TestDialogFocus::initTestCase() {
 
 // The fixture's files, as a case before may have changed them.
 void TestDialogFocus::init() {
-  QVERIFY(put(path(u"a.txt"_s), "a\r\n"));
-  QVERIFY(put(path(u"bx.txt"_s), "bx"));
-  QVERIFY(put(path(u"by.txt"_s), "by"));
-  QVERIFY(put(path(u"sub/deeper/c.txt"_s), "c"));
+  QVERIFY(qmtest::putFile(path(u"a.txt"_s), "a\r\n"));
+  QVERIFY(qmtest::putFile(path(u"bx.txt"_s), "bx"));
+  QVERIFY(qmtest::putFile(path(u"by.txt"_s), "by"));
+  QVERIFY(qmtest::putFile(path(u"sub/deeper/c.txt"_s), "c"));
   QFile::remove(path(u"b"_s));
   QFile::remove(path(u"new.txt"_s));
   // A new file dialog opens on the folder the last one was in.
@@ -168,9 +161,9 @@ void TestDialogFocus::checkKeyboardIsBack(TQuillmark& window, QWidget* area) {
     typeKeys(u"Z"_s);
     QCOMPARE(text->text(), expected);
   }
-  const bool wrapped = window.mnuWordWrap->isChecked();
+  const bool wrapped = qmtest::action(&window, "mnuWordWrap")->isChecked();
   pressKeys(u"Ctrl+Alt+W"_s);
-  QCOMPARE(window.mnuWordWrap->isChecked(), !wrapped);
+  QCOMPARE(qmtest::action(&window, "mnuWordWrap")->isChecked(), !wrapped);
 }
 
 void TestDialogFocus::focusComesBack_data() {
@@ -179,24 +172,34 @@ void TestDialogFocus::focusComesBack_data() {
   QTest::addColumn<QString>("keys");
   QTest::addColumn<QString>("steps");
 
-  QTest::newRow("question, Esc") << "Memo1" << true << "Ctrl+O" << "ask:Esc";
-  QTest::newRow("question, close box") << "Memo2" << true << "Ctrl+O" << "ask:close";
-  QTest::newRow("question No, open dialog cancelled")
-      << "Memo3" << true << "Ctrl+O" << "ask:N open:cancel";
-  QTest::newRow("question No, file opened") << "Memo2" << true << "Ctrl+O" << "ask:N open:a.txt";
-  QTest::newRow("question Yes, save dialog, then open dialog")
-      << "Memo1" << true << "Ctrl+O" << "ask:Y save:new.txt open:a.txt";
-  QTest::newRow("open dialog alone") << "Memo1" << false << "Ctrl+O" << "open:a.txt";
-  QTest::newRow("save dialog alone") << "Memo3" << false << "Shift+Ctrl+S" << "save:new.txt";
-  QTest::newRow("save dialog, Esc") << "Memo1" << true << "Ctrl+S" << "save:cancel";
-  QTest::newRow("error box") << "Memo2" << false << "Shift+Ctrl+S" << "save:missing/new.txt error";
-  QTest::newRow("open fails: error box") << "Memo1" << false << "Ctrl+O" << "open:a.txt!gone error";
-  QTest::newRow("font dialog, Esc") << "Memo1" << false << "Ctrl+Alt+F" << "font:Esc";
-  QTest::newRow("font dialog, OK") << "Memo3" << false << "Ctrl+Alt+F" << "font:Return";
-  QTest::newRow("progress dialog, Open cancelled")
-      << "Memo2" << false << "Ctrl+O" << "open:big.txt progress:Esc";
-  QTest::newRow("progress dialog, Open finished")
-      << "Memo1" << false << "Ctrl+O" << "open:big.txt progress:wait";
+  QTest::newRow("question, Esc") << "Memo1" << true << "Ctrl+O"
+                                 << "ask:Esc";
+  QTest::newRow("question, close box") << "Memo2" << true << "Ctrl+O"
+                                       << "ask:close";
+  QTest::newRow("question No, open dialog cancelled") << "Memo3" << true << "Ctrl+O"
+                                                      << "ask:N open:cancel";
+  QTest::newRow("question No, file opened") << "Memo2" << true << "Ctrl+O"
+                                            << "ask:N open:a.txt";
+  QTest::newRow("question Yes, save dialog, then open dialog") << "Memo1" << true << "Ctrl+O"
+                                                               << "ask:Y save:new.txt open:a.txt";
+  QTest::newRow("open dialog alone") << "Memo1" << false << "Ctrl+O"
+                                     << "open:a.txt";
+  QTest::newRow("save dialog alone") << "Memo3" << false << "Shift+Ctrl+S"
+                                     << "save:new.txt";
+  QTest::newRow("save dialog, Esc") << "Memo1" << true << "Ctrl+S"
+                                    << "save:cancel";
+  QTest::newRow("error box") << "Memo2" << false << "Shift+Ctrl+S"
+                             << "save:missing/new.txt error";
+  QTest::newRow("open fails: error box") << "Memo1" << false << "Ctrl+O"
+                                         << "open:a.txt!gone error";
+  QTest::newRow("font dialog, Esc") << "Memo1" << false << "Ctrl+Alt+F"
+                                    << "font:Esc";
+  QTest::newRow("font dialog, OK") << "Memo3" << false << "Ctrl+Alt+F"
+                                   << "font:Return";
+  QTest::newRow("progress dialog, Open cancelled") << "Memo2" << false << "Ctrl+O"
+                                                   << "open:big.txt progress:Esc";
+  QTest::newRow("progress dialog, Open finished") << "Memo1" << false << "Ctrl+O"
+                                                  << "open:big.txt progress:wait";
 }
 
 void TestDialogFocus::focusComesBack() {
@@ -205,16 +208,17 @@ void TestDialogFocus::focusComesBack() {
   QFETCH(QString, keys);
   QFETCH(QString, steps);
 
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shown;
+  TQuillmark& window = shown.window;
   if (modified)
-    QTest::keyClicks(window.Memo1, u"typed"_s);
-  auto* focused = window.findChild<qm::TextArea*>(area);
+    QTest::keyClicks(qmtest::documentArea(&window), u"typed"_s);
+  qm::TextArea* focused = qmtest::area(&window, area);
   focused->setFocus(Qt::MouseFocusReason);
   if (steps.contains(u"big.txt"_s)) {
     // Long enough to load for the progress dialog, shown at once, to be
     // answered before the end.
-    QVERIFY(put(path(u"big.txt"_s), QByteArray("\x93\xFA\x96\x7B [[link]]\r\n").repeated(200000)));
+    QVERIFY(qmtest::putFile(path(u"big.txt"_s),
+                            QByteArray("\x93\xFA\x96\x7B [[link]]\r\n").repeated(200000)));
     window.setBusyDelays({0, 0});
   }
 
@@ -229,20 +233,20 @@ void TestDialogFocus::focusComesBack() {
 // The area that had the focus went out of sight while the box was up: the
 // window keeps the focus, as when an area is hidden, and shortcuts work.
 void TestDialogFocus::hiddenAreaLeavesTheFocusToTheWindow() {
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
-  QTest::keyClicks(window.Memo1, u"typed"_s);
-  window.Memo2->setFocus(Qt::MouseFocusReason);
+  ShownWindow shown;
+  TQuillmark& window = shown.window;
+  QTest::keyClicks(qmtest::documentArea(&window), u"typed"_s);
+  qmtest::topHoldingArea(&window)->setFocus(Qt::MouseFocusReason);
 
   DialogScript script;
   script.add(u"hide Memo2, then Esc"_s, [&window](QWidget* box) {
-    window.mnuExShow2->trigger();
+    qmtest::trigger(&window, "mnuExShow2");
     QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
     return QString();
   });
   pressKeys(u"Ctrl+O"_s);
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QVERIFY(!window.Memo2->isVisible());
+  QVERIFY(!qmtest::topHoldingArea(&window)->isVisible());
 
   checkKeyboardIsBack(window, &window);
 }
@@ -285,8 +289,8 @@ void TestDialogFocus::leftoverPopupIsClosed() {
 
 void TestDialogFocus::returnInFileNameBox_data() {
   QTest::addColumn<QString>("keys");
-  QTest::addColumn<QString>("typed");     // into the file-name box, key by key
-  QTest::addColumn<QString>("thenKeys");  // pressed after typing
+  QTest::addColumn<QString>("typed");    // into the file-name box, key by key
+  QTest::addColumn<QString>("thenKeys"); // pressed after typing
   // The box's text if the dialog stays open; %h: the entry highlighted in
   // the completion list just before the last key.
   QTest::addColumn<QString>("boxAfter");
@@ -296,18 +300,41 @@ void TestDialogFocus::returnInFileNameBox_data() {
 
   const QString closed = u"<closed>"_s;
   // %d: the fixture folder.
-  QTest::newRow("open: a full path, the list shown")
-      << "Ctrl+O" << "%d/a.txt" << "Return" << closed << "" << "a.txt" << "";
-  QTest::newRow("open: a name, the list shown")
-      << "Ctrl+O" << "a.txt" << "Return" << closed << "" << "a.txt" << "";
-  QTest::newRow("open: a path through folders")
-      << "Ctrl+O" << "%d/sub/deeper/c.txt" << "Return" << closed << "" << "sub/deeper/c.txt" << "";
+  QTest::newRow("open: a full path, the list shown") << "Ctrl+O"
+                                                     << "%d/a.txt"
+                                                     << "Return" << closed << ""
+                                                     << "a.txt"
+                                                     << "";
+  QTest::newRow("open: a name, the list shown") << "Ctrl+O"
+                                                << "a.txt"
+                                                << "Return" << closed << ""
+                                                << "a.txt"
+                                                << "";
+  QTest::newRow("open: a path through folders") << "Ctrl+O"
+                                                << "%d/sub/deeper/c.txt"
+                                                << "Return" << closed << ""
+                                                << "sub/deeper/c.txt"
+                                                << "";
   QTest::newRow("open: moved into the list, Return takes the name, Return again opens it")
-      << "Ctrl+O" << "%d/b" << "Down Return" << "%h" << "" << "%h" << "";
-  QTest::newRow("open: a folder's name goes into the folder")
-      << "Ctrl+O" << "%d/sub" << "Return" << "" << "deeper/c.txt" << "sub/deeper/c.txt" << "";
-  QTest::newRow("save: a new name, the list showing longer ones")
-      << "Shift+Ctrl+S" << "%d/b" << "Return" << closed << "" << "" << "b";
+      << "Ctrl+O"
+      << "%d/b"
+      << "Down Return"
+      << "%h"
+      << ""
+      << "%h"
+      << "";
+  QTest::newRow("open: a folder's name goes into the folder") << "Ctrl+O"
+                                                              << "%d/sub"
+                                                              << "Return"
+                                                              << ""
+                                                              << "deeper/c.txt"
+                                                              << "sub/deeper/c.txt"
+                                                              << "";
+  QTest::newRow("save: a new name, the list showing longer ones") << "Shift+Ctrl+S"
+                                                                  << "%d/b"
+                                                                  << "Return" << closed << ""
+                                                                  << ""
+                                                                  << "b";
 }
 
 void TestDialogFocus::returnInFileNameBox() {
@@ -321,9 +348,9 @@ void TestDialogFocus::returnInFileNameBox() {
   typed.replace(u"%d"_s, m_dir->path());
   boxAfter.replace(u"%d"_s, m_dir->path());
 
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
-  window.Memo1->setFocus(Qt::MouseFocusReason);
+  ShownWindow shown;
+  TQuillmark& window = shown.window;
+  qmtest::documentArea(&window)->setFocus(Qt::MouseFocusReason);
   DialogScript script;
   QString shownAfter = u"<closed>"_s;
   QString highlighted;
@@ -367,8 +394,8 @@ void TestDialogFocus::returnInFileNameBox() {
   QCOMPARE(window.windowTitle(),
            caption.isEmpty() ? u"WIKIPEDIA The Free Encyclopedia"_s : path(caption));
   if (!saved.isEmpty())
-    QCOMPARE(contents(path(saved)), QByteArray());
-  checkKeyboardIsBack(window, window.Memo1);
+    QCOMPARE(qmtest::fileContents(path(saved)), QByteArray());
+  checkKeyboardIsBack(window, qmtest::documentArea(&window));
 }
 
 // Typing a path into Qt's dialog selects in its list each folder the path
@@ -378,8 +405,8 @@ void TestDialogFocus::returnInFileNameBox() {
 // the row is selected as Qt leaves it. The dialog would take that folder
 // over the typed name, go into it and empty the box; it opens the file.
 void TestDialogFocus::folderSelectedOnTheWayIsNotTaken() {
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shown;
+  TQuillmark& window = shown.window;
   DialogScript script;
   script.add(u"type a path, Return"_s, [&](QWidget* dialog) {
     auto* fileDialog = qobject_cast<qm::FileDialog*>(dialog);
@@ -398,7 +425,7 @@ void TestDialogFocus::folderSelectedOnTheWayIsNotTaken() {
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  checkKeyboardIsBack(window, window.Memo1);
+  checkKeyboardIsBack(window, qmtest::documentArea(&window));
 }
 
 QTEST_MAIN(TestDialogFocus)

@@ -1,8 +1,11 @@
 #include "platform/textarea.h"
+#include "support/actions.h"
 #include "support/dialogscript.h"
-#include "support/filesizelimit.h"
+#include "support/files.h"
+#include "support/shownwindow.h"
 #include "support/specialfiles.h"
 #include "support/windowdriver.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <memory>
@@ -33,11 +36,6 @@ const QString kInitialCaption = u"WIKIPEDIA The Free Encyclopedia"_s;
 const QByteArray kA = "a\r\n";
 const QByteArray kB = "\x93\xFA\x96\x7B\n";
 const QByteArray kDecoy = "decoy";
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
 
 QString escaped(const QByteArray& bytes) {
   QString out;
@@ -70,8 +68,7 @@ QStringList listing(const QString& folder) {
       entries << info.fileName() + u'/';
       continue;
     }
-    QFile f(info.filePath());
-    entries << file(info.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>");
+    entries << file(info.fileName(), fileContents(info.filePath()));
   }
   return entries;
 }
@@ -126,7 +123,6 @@ private Q_SLOTS:
 private:
   static void addFlowColumns();
   void checkFlow();
-  void run(TQuillmark& window, DialogScript& script, const QString& actions);
   QString path(const QString& name) const { return m_dir->filePath(name); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
@@ -141,9 +137,9 @@ void TestDocuments::initTestCase() {
 void TestDocuments::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  QVERIFY(put(path(u"a.txt"_s), kA));
-  QVERIFY(put(path(u"b.txt"_s), kB));
-  QVERIFY(put(path(kInitialCaption), kDecoy));
+  QVERIFY(putFile(path(u"a.txt"_s), kA));
+  QVERIFY(putFile(path(u"b.txt"_s), kB));
+  QVERIFY(putFile(path(kInitialCaption), kDecoy));
   m_savedCurrent = QDir::currentPath();
   QVERIFY(QDir::setCurrent(m_dir->path()));
 }
@@ -151,69 +147,6 @@ void TestDocuments::init() {
 void TestDocuments::cleanup() {
   QDir::setCurrent(m_savedCurrent);
   m_dir.reset();
-}
-
-// Runs actions separated by ";". Each is a trigger, then the steps that
-// answer the dialogs it opens (see DialogScript). Triggers:
-//   a key sequence ("Ctrl+O", "Return"): pressed in Memo1
-//   type:TEXT      typed into Memo1
-//   close          the window's close box; exit: the Exit menu item
-//   limit:N        Open refuses files over N bytes from now on
-//   remove:NAME    the file disappears
-//   fsize:N        before a key sequence: the disk holds only N bytes more
-//   outside:NAME=TEXT   another program writes TEXT into the file NAME
-//   replace:NAME=TEXT   another program puts a new file holding TEXT in
-//                  NAME's place, as editors that save by renaming do
-//   touch:NAME     another program sets the file's last-write time
-//   hardlink:NAME>OTHER  the file gets a second name
-void TestDocuments::run(TQuillmark& window, DialogScript& script, const QString& actions) {
-  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
-    QStringList words = action.split(u' ', Qt::SkipEmptyParts);
-    std::unique_ptr<FileSizeLimit> diskFull;
-    if (words.first().startsWith(u"fsize:"_s)) {
-      diskFull = std::make_unique<FileSizeLimit>(words.takeFirst().mid(6).toULongLong());
-      QVERIFY(diskFull->active());
-    }
-    const QString trigger = words.takeFirst();
-    script.add(words.join(u' '));
-    // A desktop gives the activation back to the window when its dialog
-    // closes; the offscreen platform leaves that to us.
-    if (QApplication::activeWindow() != &window)
-      QVERIFY(qmtest::showActive(&window));
-    if (trigger.startsWith(u"type:"_s)) {
-      qmtest::typeText(window.Memo1, trigger.mid(5));
-    } else if (trigger.startsWith(u"limit:"_s)) {
-      window.setFileSizeLimit(trigger.mid(6).toLongLong());
-    } else if (trigger.startsWith(u"remove:"_s)) {
-      QVERIFY(QFile::remove(path(trigger.mid(7))));
-    } else if (trigger.startsWith(u"outside:"_s)) {
-      const QStringList parts = trigger.mid(8).split(u'=');
-      QVERIFY(put(path(parts[0]), parts[1].toUtf8()));
-    } else if (trigger.startsWith(u"replace:"_s)) {
-      const QStringList parts = trigger.mid(8).split(u'=');
-      QVERIFY(put(path(u"new file"_s), parts[1].toUtf8()));
-      QCOMPARE(::rename(QFile::encodeName(path(u"new file"_s)).constData(),
-                        QFile::encodeName(path(parts[0])).constData()),
-               0);
-    } else if (trigger.startsWith(u"touch:"_s)) {
-      const timespec times[2] = {{978307200, 0}, {978307200, 0}}; // 2001-01-01
-      QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path(trigger.mid(6))).constData(), times, 0),
-               0);
-    } else if (trigger.startsWith(u"hardlink:"_s)) {
-      const QStringList names = trigger.mid(9).split(u'>');
-      QCOMPARE(::link(QFile::encodeName(path(names[0])).constData(),
-                      QFile::encodeName(path(names[1])).constData()),
-               0);
-    } else if (trigger == u"close"_s) {
-      window.close();
-    } else if (trigger == u"exit"_s) {
-      window.mnuClose1->trigger();
-    } else {
-      const QKeyCombination key = QKeySequence::fromString(trigger)[0];
-      QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trigger));
-      QTest::keyClick(window.Memo1, key.key(), key.keyboardModifiers());
-    }
-  }
 }
 
 void TestDocuments::addFlowColumns() {
@@ -235,10 +168,10 @@ void TestDocuments::checkFlow() {
   QFETCH(QStringList, files);
   QFETCH(QStringList, errors);
 
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
-  run(window, script, actions);
+  runActions(&window, script, actions);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QStringList shown;
@@ -249,8 +182,8 @@ void TestDocuments::checkFlow() {
   errors.replaceInStrings(u"%d"_s, m_dir->path());
   QCOMPARE(shown, errors);
   QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
-  QCOMPARE(window.Memo1->text(), text);
-  QCOMPARE(window.Memo1->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -448,14 +381,14 @@ void TestDocuments::fileKinds() {
   const bool regular = kind == kRegular;
   PipeGuard guard(node);
 
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
   const QString error = regular ? QString() : u" error"_s;
   if (command == u"open"_s)
-    run(window, script, u"Ctrl+O open:"_s + name + error);
+    runActions(&window, script, u"Ctrl+O open:"_s + name + error);
   else
-    run(window, script, u"type:x; Shift+Ctrl+S save:"_s + name + error);
+    runActions(&window, script, u"type:x; Shift+Ctrl+S save:"_s + name + error);
 
   QVERIFY2(!guard.rescued(), "the command waited on the pipe");
   QCOMPARE(script.problems().join(u" / "_s), QString());
@@ -473,7 +406,9 @@ void TestDocuments::fileKinds() {
            names);
   const bool opened = command == u"open"_s && regular;
   QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
-  QCOMPARE(window.Memo1->text(), opened ? u"a\n"_s : command == u"open"_s ? QString() : u"x"_s);
+  QCOMPARE(qmtest::documentArea(&window)->text(), opened                 ? u"a\n"_s
+                                                  : command == u"open"_s ? QString()
+                                                                         : u"x"_s);
   if (regular) {
     QFile saved(node);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -535,11 +470,11 @@ void TestDocuments::changedOnDisk() {
   QFETCH(bool, closed);
   QFETCH(QStringList, files);
   QFETCH(int, questions);
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
 
-  run(window, script, u"Ctrl+O open:a.txt; type:x; "_s + actions);
+  runActions(&window, script, u"Ctrl+O open:a.txt; type:x; "_s + actions);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(script.shownErrors().size(), 0);
@@ -554,8 +489,8 @@ void TestDocuments::changedOnDisk() {
     expected << asked;
   QCOMPARE(script.shownQuestions(), expected);
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(window.Memo1->text(), text);
-  QCOMPARE(window.Memo1->isModified(), true);
+  QCOMPARE(qmtest::documentArea(&window)->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->isModified(), true);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -580,25 +515,25 @@ void TestDocuments::reload() {
   QFETCH(int, caret);
   QFETCH(bool, undo);
   QFETCH(bool, modified);
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
 
-  run(window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
+  runActions(&window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QCOMPARE(window.Memo1->text(), text);
-  QCOMPARE(window.Memo1->textCursor().position(), caret);
-  QCOMPARE(window.Memo1->document()->isUndoAvailable(), undo);
-  QCOMPARE(window.Memo1->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), caret);
+  QCOMPARE(qmtest::documentArea(&window)->document()->isUndoAvailable(), undo);
+  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
 }
 
 // What each file dialog shows at first, and that it shows the last chosen
 // file and file type next time.
 void TestDocuments::fileDialogs() {
   QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script;
 
   struct Seen {
@@ -631,17 +566,17 @@ void TestDocuments::fileDialogs() {
     };
   };
   const QString d = path(u"sub/d.txt"_s);
-  QVERIFY(put(d, "d"));
+  QVERIFY(putFile(d, "d"));
   const QString e = path(u"sub/e.sed"_s);
 
   script.add(u"open"_s, lookAndChoose(d));
-  run(window, script, u"Ctrl+O"_s);
+  runActions(&window, script, u"Ctrl+O"_s);
   script.add(u"open again"_s, lookAndChoose(u"cancel"_s));
-  run(window, script, u"Ctrl+O"_s);
+  runActions(&window, script, u"Ctrl+O"_s);
   script.add(u"save as"_s, lookAndChoose(e));
-  run(window, script, u"Shift+Ctrl+S"_s);
+  runActions(&window, script, u"Shift+Ctrl+S"_s);
   script.add(u"save as again"_s, lookAndChoose(u"cancel"_s));
-  run(window, script, u"Shift+Ctrl+S"_s);
+  runActions(&window, script, u"Shift+Ctrl+S"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(seen.size(), 4);
@@ -686,15 +621,15 @@ constexpr int kBigLines = 4 * 1024 * 1024 / 22;
 void TestDocuments::longOpen() {
   QFETCH(QString, answer);
   QFETCH(bool, loaded);
-  QVERIFY(put(path(u"big.txt"_s), kBigLine.repeated(kBigLines)));
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  QVERIFY(putFile(path(u"big.txt"_s), kBigLine.repeated(kBigLines)));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
-  run(window, script, u"Ctrl+O open:a.txt; type:x; Shift+Right"_s);
-  QVERIFY(window.Memo1->document()->isUndoAvailable());
+  runActions(&window, script, u"Ctrl+O open:a.txt; type:x; Shift+Right"_s);
+  QVERIFY(qmtest::documentArea(&window)->document()->isUndoAvailable());
 
   window.setBusyDelays({0, 0});
-  run(window, script, u"Ctrl+O ask:N open:big.txt "_s + answer);
+  runActions(&window, script, u"Ctrl+O ask:N open:big.txt "_s + answer);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(script.shownProgress(),
@@ -703,29 +638,30 @@ void TestDocuments::longOpen() {
   QVERIFY(!window.findChild<QProgressDialog*>());
   if (loaded) {
     QCOMPARE(window.windowTitle(), path(u"big.txt"_s));
-    QCOMPARE(window.Memo1->text(), u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
-    QVERIFY(!window.Memo1->isModified());
+    QCOMPARE(qmtest::documentArea(&window)->text(),
+             u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
+    QVERIFY(!qmtest::documentArea(&window)->isModified());
     return;
   }
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(window.Memo1->text(), u"xa\n"_s);
-  QCOMPARE(window.Memo1->textCursor().anchor(), 1);
-  QCOMPARE(window.Memo1->textCursor().position(), 2);
-  QVERIFY(window.Memo1->isModified());
-  QVERIFY(window.Memo1->document()->isUndoAvailable());
+  QCOMPARE(qmtest::documentArea(&window)->text(), u"xa\n"_s);
+  QCOMPARE(qmtest::documentArea(&window)->textCursor().anchor(), 1);
+  QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), 2);
+  QVERIFY(qmtest::documentArea(&window)->isModified());
+  QVERIFY(qmtest::documentArea(&window)->document()->isUndoAvailable());
 }
 
 // A long Save shows its progress too (made to show at once here), and
 // writes every byte.
 void TestDocuments::longSave() {
   const QByteArray big = kBigLine.repeated(kBigLines);
-  QVERIFY(put(path(u"big.txt"_s), big));
-  TQuillmark window;
-  QVERIFY(qmtest::showActive(&window));
+  QVERIFY(putFile(path(u"big.txt"_s), big));
+  ShownWindow shownWindow;
+  TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
-  run(window, script, u"Ctrl+O open:big.txt; type:x"_s);
+  runActions(&window, script, u"Ctrl+O open:big.txt; type:x"_s);
   window.setBusyDelays({0, 0});
-  run(window, script, u"Ctrl+S progress:wait"_s);
+  runActions(&window, script, u"Ctrl+S progress:wait"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(script.shownProgress(),

@@ -9,6 +9,8 @@
 #include "support/actions.h"
 #include "support/bytes.h"
 #include "support/dialogscript.h"
+#include "support/files.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
@@ -76,7 +78,7 @@ private:
   QString path(const QString& name) const { return m_dir->filePath(name); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
-  std::unique_ptr<TQuillmark> m_window;
+  std::unique_ptr<ShownWindow> m_window;
   std::unique_ptr<DialogScript> m_script;
 };
 
@@ -87,8 +89,7 @@ void TestFileCodes::initTestCase() {
 void TestFileCodes::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  m_window = std::make_unique<TQuillmark>();
-  QVERIFY(qmtest::showActive(m_window.get()));
+  m_window = std::make_unique<ShownWindow>();
   m_script = std::make_unique<DialogScript>(m_dir->path());
 }
 
@@ -100,7 +101,7 @@ void TestFileCodes::cleanup() {
 
 // Runs actions on the window (see qmtest::runActions).
 void TestFileCodes::run(const QString& actions) {
-  qmtest::runActions(m_window.get(), *m_script, actions);
+  qmtest::runActions(&m_window->window, *m_script, actions);
 }
 
 // The file doc.txt is opened, edited by keys and saved over itself.
@@ -298,7 +299,7 @@ void TestFileCodes::referencesQuestion() {
   QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)"_s);
   QCOMPARE(focused, u"いいえ(&N)"_s);
   QCOMPARE(fileContents(path(u"doc.txt"_s)), QByteArray("a"));
-  QCOMPARE(m_window->Memo1->text(), u"a"_s + typed);
+  QCOMPARE(m_window->documentArea()->text(), u"a"_s + typed);
 }
 
 QTEST_MAIN(TestFileCodes)

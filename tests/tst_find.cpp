@@ -2,6 +2,7 @@
 // search from every area, the dialog's buttons by their access keys, and
 // what searching and replacing do to Memo1.
 
+#include "support/actions.h"
 #include "support/bytes.h"
 #include "support/shownwindow.h"
 #include "window/finddialog.h"
@@ -37,8 +38,21 @@ void pressAccessKey(ShownWindow& shown, Qt::Key key) {
   shown.key(key, Qt::AltModifier);
 }
 
+// The dialog's option boxes by their access keys.
+QString optionNamed(QChar accessKey) {
+  switch (accessKey.unicode()) {
+  case u'C':
+    return QStringLiteral("caseSensitive");
+  case u'W':
+    return QStringLiteral("ignoreWidth");
+  case u'R':
+    return QStringLiteral("regex");
+  }
+  return QString();
+}
+
 qm::TextArea::Range selection(const TQuillmark& window) {
-  return window.Memo1->selectedRange();
+  return qmtest::documentArea(&window)->selectedRange();
 }
 
 } // namespace
@@ -94,7 +108,7 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(!findDialog(w)->isVisible());
     QVERIFY(qmtest::showActive(&w));
   }
-  auto* target = w.findChild<qm::TextArea*>(area);
+  qm::TextArea* target = shown.area(area);
   target->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), target);
   shown.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -102,20 +116,20 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(findDialog(w) && findDialog(w)->isActiveWindow());
     QTRY_COMPARE(focusedName(),
                  key == Qt::Key_F ? QStringLiteral("findText") : QStringLiteral("replaceText"));
-    QCOMPARE(w.Memo2->text(), QString());
+    QCOMPARE(shown.topHoldingArea()->text(), QString());
     return;
   }
   const bool forward = modifiers == Qt::NoModifier;
   QCOMPARE(selection(w).from, forward ? 8 : 0);
   QCOMPARE(selection(w).to, forward ? 11 : 3);
   QCOMPARE(QApplication::focusWidget(), target);
-  QCOMPARE(w.Memo1->text(), QString("two one two one two"));
+  QCOMPARE(shown.documentArea()->text(), QString("two one two one two"));
 }
 
 void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
   QTest::addColumn<QString>("item");
   TQuillmark window;
-  for (QAction* menu : window.MainMenu1->actions()) {
+  for (QAction* menu : window.menuBar()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
       if (!item->shortcut().isEmpty())
         QTest::newRow(qPrintable(item->shortcut().toString())) << item->objectName();
@@ -132,7 +146,7 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   TQuillmark& w = shown.window;
   shown.setText("word", 0, 4);
   startSearch(shown, "abc");
-  auto* action = w.findChild<QAction*>(item);
+  QAction* action = shown.action(item);
   QVERIFY(action);
   QSignalSpy triggered(action, &QAction::triggered);
   // Commands that ask something are answered no, cancel or close.
@@ -156,20 +170,20 @@ void FindTest::findSelectsCountingBytesAndWrapsOnce() {
   startSearch(shown, "猫");
   qm::FindDialog* dialog = findDialog(w);
   shown.key(Qt::Key_Return);
-  QCOMPARE(w.Memo1->selectionStart(), 0);
-  QCOMPARE(w.Memo1->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectionStart(), 0);
+  QCOMPARE(shown.documentArea()->selectionLength(), 2);
   shown.key(Qt::Key_Return);
-  QCOMPARE(w.Memo1->selectionStart(), 8);
-  QCOMPARE(w.Memo1->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectionStart(), 8);
+  QCOMPARE(shown.documentArea()->selectionLength(), 2);
   QCOMPARE(dialog->note(), QString());
   shown.key(Qt::Key_F3);
-  QCOMPARE(w.Memo1->selectionStart(), 0);
+  QCOMPARE(shown.documentArea()->selectionStart(), 0);
   QVERIFY2(dialog->note().contains(QStringLiteral("先頭から")), qPrintable(dialog->note()));
   shown.key(Qt::Key_F3, Qt::ShiftModifier);
-  QCOMPARE(w.Memo1->selectionStart(), 8);
+  QCOMPARE(shown.documentArea()->selectionStart(), 8);
   QVERIFY2(dialog->note().contains(QStringLiteral("末尾から")), qPrintable(dialog->note()));
-  QCOMPARE(w.Memo1->text(), QString("猫と犬と猫"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(shown.documentArea()->text(), QString("猫と犬と猫"));
+  QVERIFY(!shown.documentArea()->isModified());
   QCOMPARE(focusedName(), QStringLiteral("findText"));
 }
 
@@ -183,9 +197,9 @@ void FindTest::closingGoesBackToTheMatch() {
   shown.key(Qt::Key_Return);
   shown.key(Qt::Key_Escape);
   QTRY_VERIFY(!findDialog(w)->isVisible());
-  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
+  QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.type("大阪");
-  QCOMPARE(w.Memo1->text(), QString("[[大阪]] は首都"));
+  QCOMPARE(shown.documentArea()->text(), QString("[[大阪]] は首都"));
 }
 
 void FindTest::selectionSeedsTheSearch_data() {
@@ -242,20 +256,20 @@ void FindTest::notesInTheDialog() {
   QVERIFY2(findDialog(w)->note().contains(note), qPrintable(findDialog(w)->note()));
   QCOMPARE(selection(w).from, 1);
   QCOMPARE(selection(w).to, 1);
-  QCOMPARE(w.Memo1->text(), text);
+  QCOMPARE(shown.documentArea()->text(), text);
 }
 
 void FindTest::onlyTheDocumentIsSearched() {
   ShownWindow shown;
   TQuillmark& w = shown.window;
   shown.setText("document", 0, 0);
-  w.Memo2->setPlainText("needle");
-  w.Memo3->setPlainText("needle");
+  shown.topHoldingArea()->setPlainText("needle");
+  shown.bottomHoldingArea()->setPlainText("needle");
   startSearch(shown, "needle");
   shown.key(Qt::Key_Return);
   QVERIFY(findDialog(w)->note().contains(QStringLiteral("見つかりませんでした")));
-  QCOMPARE(w.Memo2->textCursor().hasSelection(), false);
-  QCOMPARE(w.Memo3->textCursor().hasSelection(), false);
+  QCOMPARE(shown.topHoldingArea()->textCursor().hasSelection(), false);
+  QCOMPARE(shown.bottomHoldingArea()->textCursor().hasSelection(), false);
 }
 
 void FindTest::replaceAllIsOneUndoableStep_data() {
@@ -315,7 +329,8 @@ void FindTest::replaceAllIsOneUndoableStep() {
   shown.setText(text, 0, 0);
   startSearch(shown, pattern);
   for (const QChar option : options) {
-    auto* box = findDialog(w)->findChildren<QCheckBox*>().at(QStringLiteral("CWR").indexOf(option));
+    auto* box = findDialog(w)->findChild<QCheckBox*>(optionNamed(option));
+    QVERIFY(box);
     pressAccessKey(shown, Qt::Key(option.unicode()));
     QTRY_VERIFY(box->isChecked());
   }
@@ -323,14 +338,14 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   shown.type(replacement);
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(w.Memo1->text(), expected);
+  QTRY_COMPARE(shown.documentArea()->text(), expected);
   QCOMPARE(findDialog(w)->note(), note);
-  QVERIFY(w.Memo1->isModified());
+  QVERIFY(shown.documentArea()->isModified());
   // One Ctrl+Z, from the dialog, takes it all back; the text still counts
   // as changed, as after any undo.
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w.Memo1->text(), text);
-  QVERIFY(w.Memo1->isModified());
+  QCOMPARE(shown.documentArea()->text(), text);
+  QVERIFY(shown.documentArea()->isModified());
 }
 
 // A search keeps its copy of the text and mends it where edits touched it;
@@ -359,24 +374,20 @@ void FindTest::searchSeesEditsMadeSinceTheLastOne() {
   shown.key(Qt::Key_Return);
   QTRY_COMPARE(selection(w).to, 2);
   shown.key(Qt::Key_Escape);
-  QTRY_COMPARE(QApplication::focusWidget(), w.Memo1);
+  QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   // Ending at the end, with nothing selected to seed the next search.
-  for (const QString& key : keys + QStringList{"Ctrl+End"}) {
-    if (key.startsWith(QStringLiteral("type:"))) {
-      shown.type(key.mid(5));
-    } else {
-      const QKeyCombination combination = QKeySequence(key)[0];
-      shown.key(combination.key(), combination.keyboardModifiers());
-    }
-  }
-  const QString edited = w.Memo1->text();
+  DialogScript noDialogs;
+  qmtest::runActions(&w, noDialogs, (keys + QStringList{"Ctrl+End"}).join(QStringLiteral("; ")));
+  QCOMPARE(noDialogs.problems(), QStringList());
+  const QString edited = shown.documentArea()->text();
   shown.key(Qt::Key_H, Qt::ControlModifier);
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   QCOMPARE(findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
            QStringLiteral("ab"));
   shown.type("X");
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(w.Memo1->text(), QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
+  QTRY_COMPARE(shown.documentArea()->text(),
+               QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
 }
 
 void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
@@ -389,15 +400,15 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   // Nothing selected yet: the first press only finds.
   pressAccessKey(shown, Qt::Key_E);
   QTRY_COMPARE(selection(w).to, 1);
-  QCOMPARE(w.Memo1->text(), QString("a a a"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
+  QVERIFY(!shown.documentArea()->isModified());
   pressAccessKey(shown, Qt::Key_E);
-  QTRY_COMPARE(w.Memo1->text(), QString("bb a a"));
+  QTRY_COMPARE(shown.documentArea()->text(), QString("bb a a"));
   QCOMPARE(selection(w).from, 3);
   QCOMPARE(selection(w).to, 4);
-  QVERIFY(w.Memo1->isModified());
+  QVERIFY(shown.documentArea()->isModified());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w.Memo1->text(), QString("a a a"));
+  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
 }
 
 void FindTest::replacementNamingAMissingGroupChangesNothing() {
@@ -412,8 +423,8 @@ void FindTest::replacementNamingAMissingGroupChangesNothing() {
   pressAccessKey(shown, Qt::Key_A);
   QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
                qPrintable(findDialog(w)->note()));
-  QCOMPARE(w.Memo1->text(), QString("ab ab"));
-  QVERIFY(!w.Memo1->isModified());
+  QCOMPARE(shown.documentArea()->text(), QString("ab ab"));
+  QVERIFY(!shown.documentArea()->isModified());
 }
 
 QTEST_MAIN(FindTest)

@@ -2,6 +2,7 @@
 // Memo3 by their shortcuts, and showing or hiding them.
 
 #include "platform/textarea.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
@@ -50,16 +51,21 @@ private Q_SLOTS:
   void hidingTheFocusedAreaLeavesTheFocusWithTheWindow();
 
 private:
-  qm::TextArea* area(int tier) const { return tier == 2 ? w->Memo2 : w->Memo3; }
-  qm::TextArea* otherArea(int tier) const { return tier == 2 ? w->Memo3 : w->Memo2; }
-  QAction* showItem(int tier) const { return tier == 2 ? w->mnuExShow2 : w->mnuExShow3; }
+  qm::TextArea* area(int tier) const {
+    return tier == 2 ? w->topHoldingArea() : w->bottomHoldingArea();
+  }
+  qm::TextArea* otherArea(int tier) const {
+    return tier == 2 ? w->bottomHoldingArea() : w->topHoldingArea();
+  }
+  QAction* showItem(int tier) const {
+    return tier == 2 ? w->action("mnuExShow2") : w->action("mnuExShow3");
+  }
 
-  std::unique_ptr<TQuillmark> w;
+  std::unique_ptr<ShownWindow> w;
 };
 
 void TestHoldingAreas::init() {
-  w = std::make_unique<TQuillmark>();
-  QVERIFY(qmtest::showActive(w.get()));
+  w = std::make_unique<ShownWindow>();
 }
 
 void TestHoldingAreas::cleanup() {
@@ -139,8 +145,8 @@ void TestHoldingAreas::commands() {
   const QString other = QStringLiteral("other tier");
   otherArea(tier)->loadText(other);
 
-  w->Memo1->loadText(main);
-  select(w->Memo1, selStart, selLength);
+  w->documentArea()->loadText(main);
+  select(w->documentArea(), selStart, selLength);
   qm::TextArea* holding = area(tier);
   switch (setup) {
   case Loaded:
@@ -166,10 +172,10 @@ void TestHoldingAreas::commands() {
       tier == 2 ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ControlModifier | Qt::AltModifier;
   qmtest::press(key, modifiers);
 
-  QCOMPARE(w->Memo1->text(), expectedMain);
-  QCOMPARE(caretOf(w->Memo1), expectedSelStart);
-  QCOMPARE(selectedCharsOf(w->Memo1), expectedSelLength);
-  QCOMPARE(w->Memo1->isModified(), expectedModified);
+  QCOMPARE(w->documentArea()->text(), expectedMain);
+  QCOMPARE(caretOf(w->documentArea()), expectedSelStart);
+  QCOMPARE(selectedCharsOf(w->documentArea()), expectedSelLength);
+  QCOMPARE(w->documentArea()->isModified(), expectedModified);
 
   QCOMPARE(holding->text(), expectedHeld);
   if (key == Qt::Key_V) {
@@ -205,34 +211,35 @@ void TestHoldingAreas::showOrHide() {
   QFETCH(int, clicks2);
   QFETCH(int, clicks3);
 
-  w->Memo2->loadText(QStringLiteral("two"));
-  w->Memo3->loadText(QStringLiteral("three"));
+  w->topHoldingArea()->loadText(QStringLiteral("two"));
+  w->bottomHoldingArea()->loadText(QStringLiteral("three"));
   for (int i = 0; i < clicks2; ++i)
-    w->mnuExShow2->trigger();
+    w->action("mnuExShow2")->trigger();
   for (int i = 0; i < clicks3; ++i)
-    w->mnuExShow3->trigger();
+    w->action("mnuExShow3")->trigger();
 
   const bool shown2 = clicks2 % 2 == 0;
   const bool shown3 = clicks3 % 2 == 0;
-  QCOMPARE(w->mnuExShow2->isChecked(), shown2);
-  QCOMPARE(w->mnuExShow3->isChecked(), shown3);
-  QCOMPARE(w->Memo2->isVisible(), shown2);
-  QCOMPARE(w->Memo3->isVisible(), shown3);
+  QCOMPARE(w->action("mnuExShow2")->isChecked(), shown2);
+  QCOMPARE(w->action("mnuExShow3")->isChecked(), shown3);
+  QCOMPARE(w->topHoldingArea()->isVisible(), shown2);
+  QCOMPARE(w->bottomHoldingArea()->isVisible(), shown3);
 
   // Memo1 takes the room of a hidden area at once.
-  const QRect client = w->centralWidget()->rect();
+  const QRect client = w->window.centralWidget()->rect();
   const int top = shown2 ? 25 : 0;
   const int bottom = shown3 ? 26 : 0;
-  QCOMPARE(w->Memo1->geometry(), client.adjusted(0, top, 0, -bottom));
+  QCOMPARE(w->documentArea()->geometry(), client.adjusted(0, top, 0, -bottom));
   if (shown2)
-    QCOMPARE(w->Memo2->geometry(), QRect(0, 0, client.width(), 25));
+    QCOMPARE(w->topHoldingArea()->geometry(), QRect(0, 0, client.width(), 25));
   if (shown3)
-    QCOMPARE(w->Memo3->geometry(), QRect(0, client.height() - 26, client.width(), 26));
+    QCOMPARE(w->bottomHoldingArea()->geometry(),
+             QRect(0, client.height() - 26, client.width(), 26));
 
   // Hidden or shown, each area keeps its text, and Memo1 the focus.
-  QCOMPARE(w->Memo2->text(), QStringLiteral("two"));
-  QCOMPARE(w->Memo3->text(), QStringLiteral("three"));
-  QCOMPARE(QApplication::focusWidget(), w->Memo1);
+  QCOMPARE(w->topHoldingArea()->text(), QStringLiteral("two"));
+  QCOMPARE(w->bottomHoldingArea()->text(), QStringLiteral("three"));
+  QCOMPARE(QApplication::focusWidget(), w->documentArea());
 }
 
 void TestHoldingAreas::hidingTheFocusedAreaLeavesTheFocusWithTheWindow_data() {
@@ -249,13 +256,13 @@ void TestHoldingAreas::hidingTheFocusedAreaLeavesTheFocusWithTheWindow() {
   showItem(tier)->trigger();
 
   QWidget* focus = QApplication::focusWidget();
-  QWidget* window = w.get();
+  QWidget* window = &w->window;
   QCOMPARE(focus, window);
-  QCOMPARE(w->focusWidget(), window);
+  QCOMPARE(w->window.focusWidget(), window);
 
   // The menus' shortcuts still work: Ctrl+B inserts bold markup into Memo1.
   qmtest::press(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(w->Memo1->text(), QStringLiteral("''''''"));
+  QCOMPARE(w->documentArea()->text(), QStringLiteral("''''''"));
   QCOMPARE(QApplication::focusWidget(), window);
 }
 

@@ -3,6 +3,7 @@
 
 #include "recovery/journalformat.h"
 #include "recovery/replay.h"
+#include "support/files.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -251,9 +252,7 @@ void TestJournalFormat::fileBase() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"記事.txt"_s);
   const QByteArray bytes = "\x93\xFA\x96\x7B\r\nabc\xFF";
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-  file.close();
+  QVERIFY(qmtest::putFile(path, bytes));
   Base base;
   base.fromFile = true;
   const qm::MarkedText read{u"日本\nabc\uF7FF"_s, {{6, 0xFF}}};
@@ -269,10 +268,9 @@ void TestJournalFormat::fileBase() {
   base.file.hash = textHash({read.text, {}});
   QCOMPARE(replay(parse(fileHeader() + record(base)), &restored), BaseProblem::FileChanged);
 
-  QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x93\xFA\x96\x7B\r\nabd\xFF") == 10);
-  file.close();
+  QVERIFY(qmtest::putFile(path, "\x93\xFA\x96\x7B\r\nabd\xFF"));
   QCOMPARE(replay(contents, &restored), BaseProblem::FileChanged);
-  QVERIFY(file.remove());
+  QVERIFY(QFile::remove(path));
   QCOMPARE(replay(contents, &restored), BaseProblem::FileMissing);
 }
 

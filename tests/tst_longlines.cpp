@@ -8,6 +8,8 @@
 #include "platform/textarea.h"
 #include "support/actions.h"
 #include "support/dialogscript.h"
+#include "support/files.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
@@ -89,7 +91,7 @@ private:
   QString path(const QString& name) const { return m_dir->filePath(name); }
 
   std::unique_ptr<QTemporaryDir> m_dir;
-  std::unique_ptr<TQuillmark> m_window;
+  std::unique_ptr<ShownWindow> m_window;
   std::unique_ptr<DialogScript> m_script;
 };
 
@@ -100,11 +102,10 @@ void TestLongLines::initTestCase() {
 void TestLongLines::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  m_window = std::make_unique<TQuillmark>();
+  m_window = std::make_unique<ShownWindow>();
   // Opening millions of characters may take a second on a busy machine: the
   // progress dialog, tested on its own elsewhere, is kept out of the way.
-  m_window->setBusyDelays({0, 24 * 3600 * 1000});
-  QVERIFY(qmtest::showActive(m_window.get()));
+  m_window->window.setBusyDelays({0, 24 * 3600 * 1000});
   m_script = std::make_unique<DialogScript>(m_dir->path());
 }
 
@@ -123,7 +124,7 @@ void TestLongLines::open(const QByteArray& file) {
 
 // Runs actions on the window (see qmtest::runActions).
 void TestLongLines::run(const QString& actions) {
-  qmtest::runActions(m_window.get(), *m_script, actions);
+  qmtest::runActions(&m_window->window, *m_script, actions);
 }
 
 void TestLongLines::savedAsOpened_data() {
@@ -149,7 +150,7 @@ void TestLongLines::savedAsOpened() {
   run(u"Ctrl+S"_s);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
   QCOMPARE(fileContents(path(u"doc.txt"_s)), file);
-  QCOMPARE(m_window->Memo1->textLength(), qint64(file.size()));
+  QCOMPARE(m_window->documentArea()->textLength(), qint64(file.size()));
 }
 
 // On a line of 3,000 characters, the caret put at a character, then keys:
@@ -220,7 +221,7 @@ void TestLongLines::editsAlongTheLine() {
   QFETCH(Steps, steps);
   QFETCH(QByteArray, saved);
   open(longLine(3000));
-  m_window->Memo1->selectRange(steps.anchor, steps.caret);
+  m_window->documentArea()->selectRange(steps.anchor, steps.caret);
   run(steps.keys);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
   QCOMPARE(fileContents(path(u"doc.txt"_s)), saved);
@@ -256,7 +257,7 @@ void TestLongLines::selectionBytes() {
   QFETCH(qint64, start);
   QFETCH(qint64, length);
   open(longLine(3000));
-  qm::TextArea* memo = m_window->Memo1;
+  qm::TextArea* memo = m_window->documentArea();
   memo->selectRange(steps.anchor, steps.caret);
   run(steps.keys);
   QCOMPARE(memo->selectionStart(), start);

@@ -96,7 +96,7 @@ void MarkupTest::byShortcut() {
   ShownWindow shown;
   shown.setText(text, from, length);
   shown.key(key, mods);
-  qm::TextArea* memo = shown.window.Memo1;
+  qm::TextArea* memo = shown.documentArea();
   QCOMPARE(memo->text(), expected);
   QCOMPARE(memo->textCursor().position(), caret);
   QVERIFY(!memo->textCursor().hasSelection());
@@ -122,9 +122,9 @@ void MarkupTest::contextMenuTwins() {
   QFETCH(QString, expected);
   ShownWindow shown;
   shown.setText("x", 0, 1);
-  qm::TextArea* memo = shown.window.Memo1;
+  qm::TextArea* memo = shown.documentArea();
   shown.key(Qt::Key_F10, Qt::ShiftModifier);
-  QMenu* popup = shown.window.PopupMenu1;
+  QMenu* popup = qmtest::menu(&shown.window, "PopupMenu1");
   QTRY_VERIFY(popup->isVisible());
   QCOMPARE(popup->pos(), memo->mapToGlobal(QPoint(0, 0)));
   QTest::keyClick(popup, accessKey);
@@ -135,16 +135,16 @@ void MarkupTest::contextMenuTwins() {
 // A right-click gives Memo1 the focus and opens its menu at the pointer.
 void MarkupTest::contextMenuAtThePointer() {
   ShownWindow shown;
-  shown.window.Memo2->setFocus();
-  QWidget* viewport = shown.window.Memo1->viewport();
+  shown.topHoldingArea()->setFocus();
+  QWidget* viewport = shown.documentArea()->viewport();
   // What the platform sends for a right-click.
   QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 20),
                           viewport->mapToGlobal(QPoint(30, 20)));
   QApplication::sendEvent(viewport, &click);
-  QMenu* popup = shown.window.PopupMenu1;
+  QMenu* popup = qmtest::menu(&shown.window, "PopupMenu1");
   QTRY_VERIFY(popup->isVisible());
   QCOMPARE(popup->pos(), viewport->mapToGlobal(QPoint(30, 20)));
-  QCOMPARE(QApplication::focusWidget(), shown.window.Memo1);
+  QCOMPARE(QApplication::focusWidget(), shown.documentArea());
   QTest::keyClick(popup, Qt::Key_Escape);
   QTRY_VERIFY(!popup->isVisible());
 }
@@ -152,13 +152,13 @@ void MarkupTest::contextMenuAtThePointer() {
 void MarkupTest::actsOnMemo1FromAHoldingArea() {
   ShownWindow shown;
   shown.setText("abc", 1, 1);
-  shown.window.Memo2->setPlainText("held");
-  shown.window.Memo2->selectAll();
-  shown.window.Memo2->setFocus();
+  shown.topHoldingArea()->setPlainText("held");
+  shown.topHoldingArea()->selectAll();
+  shown.topHoldingArea()->setFocus();
   shown.key(Qt::Key_B, kCtrl);
-  QCOMPARE(shown.window.Memo1->text(), QString("a'''b'''c"));
-  QCOMPARE(shown.window.Memo2->text(), QString("held"));
-  QCOMPARE(QApplication::focusWidget(), shown.window.Memo2);
+  QCOMPARE(shown.documentArea()->text(), QString("a'''b'''c"));
+  QCOMPARE(shown.topHoldingArea()->text(), QString("held"));
+  QCOMPARE(QApplication::focusWidget(), shown.topHoldingArea());
 }
 
 void MarkupTest::todaysDate() {
@@ -166,7 +166,7 @@ void MarkupTest::todaysDate() {
   shown.setText("[old]", 1, 3);
   const QDate before = QDate::currentDate();
   shown.key(Qt::Key_D, kShiftCtrl);
-  const QString text = shown.window.Memo1->text();
+  const QString text = shown.documentArea()->text();
   const QChar sep = qm::dateSeparator(QLocale::system());
   const QString today = qm::formatDate(before, sep);
   const QString tomorrow = qm::formatDate(before.addDays(1), sep);
@@ -178,7 +178,7 @@ void MarkupTest::todaysDate() {
 void MarkupTest::imagePrefixBytes() {
   ShownWindow shown;
   shown.key(Qt::Key_I, kShiftCtrl);
-  QCOMPARE(qm::cp932::encode(shown.window.Memo1->text()).bytes,
+  QCOMPARE(qm::cp932::encode(shown.documentArea()->text()).bytes,
            QByteArray("\x5B\x5B\x89\xE6\x91\x9C\x3A\x5D\x5D"));
 }
 
@@ -189,10 +189,10 @@ void MarkupTest::nestingNeedsANewSelection() {
   shown.setText("w", 0, 1);
   shown.key(Qt::Key_B, kCtrl);
   shown.key(Qt::Key_I, kCtrl);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''w'''''''"));
+  QCOMPARE(shown.documentArea()->text(), QString("'''w'''''''"));
   shown.setText("'''w'''", 0, 7);
   shown.key(Qt::Key_I, kCtrl);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''''w'''''"));
+  QCOMPARE(shown.documentArea()->text(), QString("'''''w'''''"));
 }
 
 QTEST_MAIN(MarkupTest)

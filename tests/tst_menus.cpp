@@ -2,6 +2,7 @@
 // check mark, and the context menu's corrections.
 
 #include "platform/menubuilder.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ private Q_SLOTS:
 void MenusTest::mainMenuBar() {
   TQuillmark w;
   QStringList captions;
-  for (QAction* a : w.MainMenu1->actions())
+  for (QAction* a : w.menuBar()->actions())
     captions << a->text();
   QCOMPARE(captions, QStringList({"ファイル(&F)", "編集(&E)", "タグ挿入(&T)", "メッセージ(&M)",
                                   "見出し(&H)", "拡張弐段(&2)", "拡張参段(&3)"}));
@@ -35,12 +36,13 @@ void MenusTest::items_data() {
   QTest::newRow("file") << "mnuFile1"
                         << QStringList{"開く(&O)|Ctrl+O|", "上書き保存(&S)|Ctrl+S|",
                                        "別名保存(&A)|Shift+Ctrl+S|", "-", "終了(&X)||"};
-  QTest::newRow("edit") << "mnuEdit1"
-                        << QStringList{"取り消し(&U)|Ctrl+Z|", "-", "切り取り(&T)|Ctrl+X|",
-                                       "コピー(&C)|Ctrl+C|", "貼り付け(&P)|Ctrl+V|", "-",
-                                       "総てを選択(&A)|Ctrl+A|", "-",
-                                       "フォント設定(&F)|Ctrl+Alt+F|",
-                                       "右端で折り返し(&W)|Ctrl+Alt+W|checked"};
+  QTest::newRow("edit")
+      << "mnuEdit1"
+      << QStringList{"取り消し(&U)|Ctrl+Z|",         "-",
+                     "切り取り(&T)|Ctrl+X|",         "コピー(&C)|Ctrl+C|",
+                     "貼り付け(&P)|Ctrl+V|",         "-",
+                     "総てを選択(&A)|Ctrl+A|",       "-",
+                     "フォント設定(&F)|Ctrl+Alt+F|", "右端で折り返し(&W)|Ctrl+Alt+W|checked"};
   QTest::newRow("insert") << "mnuInsert1"
                           << QStringList{"[[内部リンク]] (&L)|Ctrl+L|",
                                          "'''強い強調／太字'' (&B)|Ctrl+B|",
@@ -54,16 +56,16 @@ void MenusTest::items_data() {
                                          "今日の日付を挿入(&T)|Shift+Ctrl+D|",
                                          "画像リンク(&G)|Shift+Ctrl+I|"};
   QTest::newRow("message") << "mnuMessage1"
-                           << QStringList{"スタブ宣言(&S)|Ctrl+Alt+S|", "曖昧さ回避(&D)|Ctrl+Alt+D|",
-                                          "-", "署名(&G)|Ctrl+Alt+G|"};
+                           << QStringList{"スタブ宣言(&S)|Ctrl+Alt+S|",
+                                          "曖昧さ回避(&D)|Ctrl+Alt+D|", "-",
+                                          "署名(&G)|Ctrl+Alt+G|"};
   QTest::newRow("heading") << "Heading1"
                            << QStringList{"&1段|Ctrl+1|", "&2段|Ctrl+2|", "&3段|Ctrl+3|",
                                           "&4段|Ctrl+4|", "&5段|Ctrl+5|", "&6段|Ctrl+6|"};
   QTest::newRow("second tier") << "mnuExEdit2"
-                               << QStringList{"切り取り(&T)|Shift+Ctrl+X|",
-                                              "コピー(&C)|Shift+Ctrl+C|",
-                                              "貼り付け(&P)|Shift+Ctrl+V|", "-",
-                                              "表示(&V)||checked"};
+                               << QStringList{
+                                      "切り取り(&T)|Shift+Ctrl+X|", "コピー(&C)|Shift+Ctrl+C|",
+                                      "貼り付け(&P)|Shift+Ctrl+V|", "-", "表示(&V)||checked"};
   QTest::newRow("third tier") << "mnuExEdit3"
                               << QStringList{"切り取り(&T)|Ctrl+Alt+X|", "コピー(&C)|Ctrl+Alt+C|",
                                              "貼り付け(&P)|Ctrl+Alt+V|", "-", "表示(&V)||checked"};
@@ -75,7 +77,7 @@ void MenusTest::items() {
   QFETCH(QString, menu);
   QFETCH(QStringList, expected);
   TQuillmark w;
-  auto* m = w.findChild<QMenu*>(menu);
+  QMenu* m = qmtest::menu(&w, menu);
   QVERIFY(m);
   QStringList shown;
   for (QAction* a : m->actions()) {
@@ -109,7 +111,7 @@ void MenusTest::shortcutsAreDistinct() {
 void MenusTest::contextMenu() {
   TQuillmark w;
   QStringList shown;
-  for (QAction* a : w.PopupMenu1->actions()) {
+  for (QAction* a : qmtest::menu(&w, "PopupMenu1")->actions()) {
     QVERIFY(a->shortcut().isEmpty());
     if (a->isVisible())
       shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -119,8 +121,9 @@ void MenusTest::contextMenu() {
                                "'''強い強調／太字''' (&B)", "''弱い強調／斜体'' (&I)", "-",
                                "<!--コメントアウト-->(&Z)", "&wiki化しない(nowiki)",
                                "[外部リンク](&E)", "リダイレクト(#&REDIRECT)", "総て選択 (&A)"}));
-  QVERIFY(w.N12);
-  QVERIFY(!w.N12->isVisible());
+  QAction* trailing = qmtest::action(&w, "N12");
+  QVERIFY(trailing);
+  QVERIFY(!trailing->isVisible());
 }
 
 QTEST_MAIN(MenusTest)

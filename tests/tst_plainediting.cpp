@@ -3,6 +3,7 @@
 
 #include "platform/fontdialog.h"
 #include "platform/textarea.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
 #include "window/quillmark.h"
 
@@ -72,14 +73,13 @@ private Q_SLOTS:
 
 private:
   bool openFontDialog(const std::function<void(qm::FontDialog*)>& answer);
-  qm::TextArea* areaNamed(const QString& name) const { return w->findChild<qm::TextArea*>(name); }
+  qm::TextArea* areaNamed(const QString& name) const { return w->area(name); }
 
-  std::unique_ptr<TQuillmark> w;
+  std::unique_ptr<ShownWindow> w;
 };
 
 void TestPlainEditing::init() {
-  w = std::make_unique<TQuillmark>();
-  QVERIFY(qmtest::showActive(w.get()));
+  w = std::make_unique<ShownWindow>();
 }
 
 void TestPlainEditing::cleanup() {
@@ -108,10 +108,10 @@ void TestPlainEditing::undo() {
   QFETCH(bool, fromContextMenu);
   QFETCH(QString, expected);
 
-  w->Memo1->loadText(QStringLiteral("base"));
-  w->Memo2->loadText(QStringLiteral("H"));
+  w->documentArea()->loadText(QStringLiteral("base"));
+  w->topHoldingArea()->loadText(QStringLiteral("H"));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
-  QTest::keyClicks(w->Memo1, QStringLiteral("ab"));
+  QTest::keyClicks(w->documentArea(), QStringLiteral("ab"));
 
   switch (after) {
   case Markup:
@@ -125,20 +125,21 @@ void TestPlainEditing::undo() {
     qmtest::press(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
     break;
   case TypingInMemo2:
-    QTest::mouseClick(w->Memo2->viewport(), Qt::LeftButton);
+    QTest::mouseClick(w->topHoldingArea()->viewport(), Qt::LeftButton);
     qmtest::press(Qt::Key_End);
-    QTest::keyClicks(w->Memo2, QStringLiteral("h"));
+    QTest::keyClicks(w->topHoldingArea(), QStringLiteral("h"));
     break;
   }
 
   if (fromContextMenu)
-    w->conUndo->trigger();
+    w->action("conUndo")->trigger();
   else
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
 
-  QCOMPARE(w->Memo1->text(), expected);
-  QCOMPARE(w->Memo1->isModified(), true);
-  QCOMPARE(w->Memo2->text(), after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
+  QCOMPARE(w->documentArea()->text(), expected);
+  QCOMPARE(w->documentArea()->isModified(), true);
+  QCOMPARE(w->topHoldingArea()->text(),
+           after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
 }
 
 void TestPlainEditing::clipboard_data() {
@@ -201,11 +202,11 @@ void TestPlainEditing::clipboard() {
   QFETCH(QString, expectedFocused);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-  w->Memo1->loadText(QStringLiteral("main text"));
-  select(w->Memo1, 0, mainSelection);
+  w->documentArea()->loadText(QStringLiteral("main text"));
+  select(w->documentArea(), 0, mainSelection);
   qm::TextArea* focused = areaNamed(focus);
   QVERIFY(focused);
-  if (focused != w->Memo1) {
+  if (focused != w->documentArea()) {
     focused->loadText(QStringLiteral("held text"));
     select(focused, 5, 9);
     focused->setFocus(Qt::MouseFocusReason);
@@ -215,9 +216,9 @@ void TestPlainEditing::clipboard() {
   qmtest::press(key, Qt::KeyboardModifiers(modifiers));
 
   QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
-  QCOMPARE(w->Memo1->text(), expectedMain);
+  QCOMPARE(w->documentArea()->text(), expectedMain);
   QCOMPARE(focused->text(), expectedFocused);
-  QCOMPARE(w->Memo1->isModified(), expectedMain != QStringLiteral("main text"));
+  QCOMPARE(w->documentArea()->isModified(), expectedMain != QStringLiteral("main text"));
 }
 
 void TestPlainEditing::selectionToggle_data() {
@@ -256,36 +257,36 @@ void TestPlainEditing::selectionToggle() {
   QFETCH(qint64, expectedStart);
   QFETCH(qint64, expectedLength);
 
-  w->Memo1->loadText(text);
-  select(w->Memo1, anchor, position);
-  w->Memo2->loadText(QStringLiteral("held"));
+  w->documentArea()->loadText(text);
+  select(w->documentArea(), anchor, position);
+  w->topHoldingArea()->loadText(QStringLiteral("held"));
   if (focusInMemo2)
-    w->Memo2->setFocus(Qt::MouseFocusReason);
+    w->topHoldingArea()->setFocus(Qt::MouseFocusReason);
 
   for (int i = 0; i < presses; ++i)
     qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
-  QCOMPARE(w->Memo1->selectionStart(), expectedStart);
-  QCOMPARE(w->Memo1->selectionLength(), expectedLength);
-  QCOMPARE(w->Memo1->text(), text);
-  QCOMPARE(w->Memo1->isModified(), false);
-  QCOMPARE(w->Memo2->selectionLength(), qint64(0));
+  QCOMPARE(w->documentArea()->selectionStart(), expectedStart);
+  QCOMPARE(w->documentArea()->selectionLength(), expectedLength);
+  QCOMPARE(w->documentArea()->text(), text);
+  QCOMPARE(w->documentArea()->isModified(), false);
+  QCOMPARE(w->topHoldingArea()->selectionLength(), qint64(0));
 }
 
 void TestPlainEditing::selectionToggleScrollsToTheCaret() {
   QStringList lines;
   for (int i = 0; i < 300; ++i)
     lines << QStringLiteral("line %1").arg(i);
-  w->Memo1->loadText(lines.join(QLatin1Char('\n')));
+  w->documentArea()->loadText(lines.join(QLatin1Char('\n')));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
-  QScrollBar* bar = w->Memo1->verticalScrollBar();
+  QScrollBar* bar = w->documentArea()->verticalScrollBar();
   QVERIFY(bar->value() > 0);
 
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(w->Memo1->selectionLength(), w->Memo1->textLength());
+  QCOMPARE(w->documentArea()->selectionLength(), w->documentArea()->textLength());
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
-  QCOMPARE(w->Memo1->textCursor().position(), 0);
+  QCOMPARE(w->documentArea()->textCursor().position(), 0);
   QCOMPARE(bar->value(), 0);
 }
 
@@ -302,51 +303,52 @@ void TestPlainEditing::wordWrap() {
   QFETCH(bool, typed);
   QFETCH(QString, focus);
 
-  w->Memo1->loadText(QStringLiteral("word ").repeated(100) + QStringLiteral("\nsecond line"));
+  w->documentArea()->loadText(QStringLiteral("word ").repeated(100) +
+                              QStringLiteral("\nsecond line"));
   if (typed)
-    QTest::keyClicks(w->Memo1, QStringLiteral("typed "));
-  const QString text = w->Memo1->text();
-  select(w->Memo1, 3, 8);
+    QTest::keyClicks(w->documentArea(), QStringLiteral("typed "));
+  const QString text = w->documentArea()->text();
+  select(w->documentArea(), 3, 8);
   areaNamed(focus)->setFocus(Qt::MouseFocusReason);
-  const QFont font = w->Memo1->font();
-  QVERIFY(w->mnuWordWrap->isChecked());
-  QVERIFY(w->Memo1->wordWrap());
+  const QFont font = w->documentArea()->font();
+  QVERIFY(w->action("mnuWordWrap")->isChecked());
+  QVERIFY(w->documentArea()->wordWrap());
 
   for (bool wrapped : {false, true}) {
     qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
 
-    QCOMPARE(w->mnuWordWrap->isChecked(), wrapped);
-    QCOMPARE(w->Memo1->wordWrap(), wrapped);
-    QCOMPARE(w->Memo1->text(), text);
-    QCOMPARE(w->Memo1->isModified(), typed);
-    QCOMPARE(w->Memo1->font(), font);
+    QCOMPARE(w->action("mnuWordWrap")->isChecked(), wrapped);
+    QCOMPARE(w->documentArea()->wordWrap(), wrapped);
+    QCOMPARE(w->documentArea()->text(), text);
+    QCOMPARE(w->documentArea()->isModified(), typed);
+    QCOMPARE(w->documentArea()->font(), font);
     QCOMPARE(QApplication::focusWidget(), areaNamed(focus));
-    QCOMPARE(w->Memo1->textCursor().position(), 0);
-    QVERIFY(!w->Memo1->textCursor().hasSelection());
-    QCOMPARE(w->Memo1->verticalScrollBar()->value(), 0);
-    QCOMPARE(w->Memo1->horizontalScrollBar()->value(), 0);
-    QVERIFY(!w->Memo1->horizontalScrollBar()->isVisible());
+    QCOMPARE(w->documentArea()->textCursor().position(), 0);
+    QVERIFY(!w->documentArea()->textCursor().hasSelection());
+    QCOMPARE(w->documentArea()->verticalScrollBar()->value(), 0);
+    QCOMPARE(w->documentArea()->horizontalScrollBar()->value(), 0);
+    QVERIFY(!w->documentArea()->horizontalScrollBar()->isVisible());
 
     // The undo step is gone with the switch.
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w->Memo1->text(), text);
+    QCOMPARE(w->documentArea()->text(), text);
   }
 }
 
 void TestPlainEditing::wordWrapOffScrollsSideways() {
-  w->Memo1->loadText(QStringLiteral("word ").repeated(100));
+  w->documentArea()->loadText(QStringLiteral("word ").repeated(100));
   qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
-  QVERIFY(!w->Memo1->wordWrap());
+  QVERIFY(!w->documentArea()->wordWrap());
 
   qmtest::press(Qt::Key_End);
 
-  QVERIFY(w->Memo1->horizontalScrollBar()->value() > 0);
-  QVERIFY(!w->Memo1->horizontalScrollBar()->isVisible());
-  QCOMPARE(w->Memo1->document()->blockCount(), 1);
+  QVERIFY(w->documentArea()->horizontalScrollBar()->value() > 0);
+  QVERIFY(!w->documentArea()->horizontalScrollBar()->isVisible());
+  QCOMPARE(w->documentArea()->document()->blockCount(), 1);
 }
 
 void TestPlainEditing::fontConfirmed() {
-  const QFont memo1Font = w->Memo1->font();
+  const QFont memo1Font = w->documentArea()->font();
   const QString shownFamily = QFontInfo(memo1Font).family();
   QString family;
   for (const QString& candidate : QFontDatabase::families()) {
@@ -357,19 +359,19 @@ void TestPlainEditing::fontConfirmed() {
     }
   }
   QVERIFY2(!family.isEmpty(), "a second scalable family with bold italic is needed");
-  const QFont memo2Font = w->Memo2->font();
-  const QFont memo3Font = w->Memo3->font();
-  const QFont windowFont = w->font();
-  const QColor holdingColor = textColorOf(w->Memo2);
+  const QFont memo2Font = w->topHoldingArea()->font();
+  const QFont memo3Font = w->bottomHoldingArea()->font();
+  const QFont windowFont = w->window.font();
+  const QColor holdingColor = textColorOf(w->topHoldingArea());
   const QColor red(Qt::red);
 
   // The focus in a holding area: the command still sets Memo1's font.
-  w->Memo2->setFocus(Qt::MouseFocusReason);
+  w->topHoldingArea()->setFocus(Qt::MouseFocusReason);
   QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
     // It opens on Memo1's font and text colour.
     QCOMPARE(dialog->currentFont().family(), shownFamily);
     QCOMPARE(dialog->currentFont().pointSize(), QFontInfo(memo1Font).pointSize());
-    QCOMPARE(dialog->colorBox()->currentData().value<QColor>(), textColorOf(w->Memo1));
+    QCOMPARE(dialog->colorBox()->currentData().value<QColor>(), textColorOf(w->documentArea()));
     QVERIFY(!dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply));
 
     QFont chosen(family);
@@ -383,24 +385,24 @@ void TestPlainEditing::fontConfirmed() {
     clickOk(dialog);
   }));
 
-  const QFont font = w->Memo1->font();
+  const QFont font = w->documentArea()->font();
   QCOMPARE(QFontInfo(font).family(), family);
   QCOMPARE(QFontInfo(font).pointSize(), 20);
   QVERIFY(font.bold());
   QVERIFY(font.italic());
   QVERIFY(font.underline());
   QVERIFY(font.strikeOut());
-  QCOMPARE(textColorOf(w->Memo1), red);
+  QCOMPARE(textColorOf(w->documentArea()), red);
 
   // Only Memo1 changes, and in font alone: no area changes its height.
-  QCOMPARE(w->Memo2->font(), memo2Font);
-  QCOMPARE(w->Memo3->font(), memo3Font);
-  QCOMPARE(w->font(), windowFont);
-  QCOMPARE(textColorOf(w->Memo2), holdingColor);
-  QCOMPARE(textColorOf(w->Memo3), holdingColor);
-  QCOMPARE(w->Memo2->height(), 25);
-  QCOMPARE(w->Memo3->height(), 26);
-  QCOMPARE(w->Memo1->geometry().bottom(), w->Memo3->geometry().top() - 1);
+  QCOMPARE(w->topHoldingArea()->font(), memo2Font);
+  QCOMPARE(w->bottomHoldingArea()->font(), memo3Font);
+  QCOMPARE(w->window.font(), windowFont);
+  QCOMPARE(textColorOf(w->topHoldingArea()), holdingColor);
+  QCOMPARE(textColorOf(w->bottomHoldingArea()), holdingColor);
+  QCOMPARE(w->topHoldingArea()->height(), 25);
+  QCOMPARE(w->bottomHoldingArea()->height(), 26);
+  QCOMPARE(w->documentArea()->geometry().bottom(), w->bottomHoldingArea()->geometry().top() - 1);
 
   // The next time it opens on the confirmed font; cancelling keeps it.
   QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
@@ -416,13 +418,13 @@ void TestPlainEditing::fontConfirmed() {
     QTest::keyClick(dialog, Qt::Key_Escape);
   }));
 
-  QCOMPARE(w->Memo1->font(), font);
-  QCOMPARE(textColorOf(w->Memo1), red);
+  QCOMPARE(w->documentArea()->font(), font);
+  QCOMPARE(textColorOf(w->documentArea()), red);
 }
 
 void TestPlainEditing::fontCancelled() {
-  const QFont font = w->Memo1->font();
-  const QColor color = textColorOf(w->Memo1);
+  const QFont font = w->documentArea()->font();
+  const QColor color = textColorOf(w->documentArea());
 
   QVERIFY(openFontDialog([](qm::FontDialog* dialog) {
     QFont other = dialog->currentFont();
@@ -432,16 +434,16 @@ void TestPlainEditing::fontCancelled() {
     chooseColor(dialog, QColor(Qt::green));
     QTest::keyClick(dialog, Qt::Key_Escape);
   }));
-  QCOMPARE(w->Memo1->font(), font);
-  QCOMPARE(textColorOf(w->Memo1), color);
+  QCOMPARE(w->documentArea()->font(), font);
+  QCOMPARE(textColorOf(w->documentArea()), color);
 
   // Confirming what the dialog shows gives back the very same height.
   QVERIFY(openFontDialog([](qm::FontDialog* dialog) { clickOk(dialog); }));
-  QCOMPARE(w->Memo1->font().pixelSize(), font.pixelSize());
-  QCOMPARE(QFontInfo(w->Memo1->font()).family(), QFontInfo(font).family());
-  QVERIFY(!w->Memo1->font().bold());
-  QVERIFY(!w->Memo1->font().italic());
-  QCOMPARE(textColorOf(w->Memo1), color);
+  QCOMPARE(w->documentArea()->font().pixelSize(), font.pixelSize());
+  QCOMPARE(QFontInfo(w->documentArea()->font()).family(), QFontInfo(font).family());
+  QVERIFY(!w->documentArea()->font().bold());
+  QVERIFY(!w->documentArea()->font().italic());
+  QCOMPARE(textColorOf(w->documentArea()), color);
 }
 
 // A face chosen alone in the list, by typing its name there, keeps the
@@ -485,8 +487,8 @@ void TestPlainEditing::fontFaceKeepsTheStyle() {
       dialog->setCurrentFont(styled);
       clickOk(dialog);
     }));
-    QCOMPARE(w->Memo1->font().bold(), bold);
-    QCOMPARE(w->Memo1->font().italic(), italic);
+    QCOMPARE(w->documentArea()->font().bold(), bold);
+    QCOMPARE(w->documentArea()->font().italic(), italic);
   }
 
   QVERIFY(openFontDialog([&](qm::FontDialog* dialog) {
@@ -502,7 +504,7 @@ void TestPlainEditing::fontFaceKeepsTheStyle() {
     QTest::keyClick(faces, Qt::Key_Return);
   }));
 
-  const QFont font = w->Memo1->font();
+  const QFont font = w->documentArea()->font();
   QCOMPARE(QFontInfo(font).family(), face);
   QCOMPARE(font.bold(), bold);
   QCOMPARE(font.italic(), italic);
@@ -510,7 +512,7 @@ void TestPlainEditing::fontFaceKeepsTheStyle() {
 
 // Ctrl+Alt+F, then `answer` on the font dialog that comes up.
 bool TestPlainEditing::openFontDialog(const std::function<void(qm::FontDialog*)>& answer) {
-  return qmtest::pressAnswering(w.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier,
+  return qmtest::pressAnswering(&w->window, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier,
                                 [&answer](QDialog* modal) {
                                   auto* dialog = qobject_cast<qm::FontDialog*>(modal);
                                   QVERIFY(dialog);

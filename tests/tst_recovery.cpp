@@ -8,9 +8,13 @@
 #include "recovery/journalformat.h"
 #include "recovery/replay.h"
 #include "recovery/startup.h"
+#include "support/actions.h"
 #include "support/bytes.h"
 #include "support/dialogscript.h"
+#include "support/files.h"
+#include "support/shownwindow.h"
 #include "support/windowdriver.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAction>
@@ -27,16 +31,6 @@ namespace {
 
 const QString kInitialCaption = u"WIKIPEDIA The Free Encyclopedia"_s;
 constexpr int kPatience = 10000; // milliseconds: many flush intervals
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot read>");
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
 
 // What the journal keeps, as the window shows it: texts and their marks.
 QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const State& state) {
@@ -55,15 +49,17 @@ QStringList windowView(TQuillmark& w) {
   State state;
   state.caption = w.windowTitle();
   state.documentIsFile = w.documentFile()->isFile();
-  state.modified = w.Memo1->isModified();
-  state.anchor = w.Memo1->anchorPosition();
-  state.caret = w.Memo1->caretPosition();
-  return view({w.Memo1->markedText(), w.Memo2->markedText(), w.Memo3->markedText()}, state);
+  state.modified = qmtest::documentArea(&w)->isModified();
+  state.anchor = qmtest::documentArea(&w)->anchorPosition();
+  state.caret = qmtest::documentArea(&w)->caretPosition();
+  return view({qmtest::documentArea(&w)->markedText(), qmtest::topHoldingArea(&w)->markedText(),
+               qmtest::bottomHoldingArea(&w)->markedText()},
+              state);
 }
 
 // The journal read back and replayed as a start would.
 QStringList journalView(const QString& path) {
-  const Contents journal = parse(contents(path));
+  const Contents journal = parse(qmtest::fileContents(path));
   Restored restored;
   if (journal.status != Contents::Status::Ok || replay(journal, &restored) != BaseProblem::None)
     return {u"<unreadable>"_s};
@@ -72,13 +68,11 @@ QStringList journalView(const QString& path) {
 
 // A window as the program makes it at start: shown, and journaled from
 // `folder` after the start's questions, which `script` answers.
-struct Instance {
-  TQuillmark window;
+struct Instance : ShownWindow {
   std::unique_ptr<Journal> journal;
 
   Instance(const QString& folder, DialogScript& script) {
-    QVERIFY(qmtest::showActive(&window));
-    window.Memo1->setFocus();
+    documentArea()->setFocus();
     journal = startJournal(window.journaled(), &window, folder);
     QVERIFY(journal);
     QCOMPARE(script.problems().join(u" / "_s), QString());
@@ -154,8 +148,8 @@ void TestRecovery::initTestCase() {
 void TestRecovery::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  QVERIFY(put(path(u"a.txt"_s), "a\r\n"));
-  QVERIFY(put(path(u"b.txt"_s), "\x93\xFA\x96\x7B\r\nline\r\n"));
+  QVERIFY(qmtest::putFile(path(u"a.txt"_s), "a\r\n"));
+  QVERIFY(qmtest::putFile(path(u"b.txt"_s), "\x93\xFA\x96\x7B\r\nline\r\n"));
   m_savedCurrent = QDir::currentPath();
   QVERIFY(QDir::setCurrent(m_dir->path()));
   Journal::setSnapshotLimit(qsizetype(1) << 20);
@@ -166,30 +160,10 @@ void TestRecovery::cleanup() {
   m_dir.reset();
 }
 
-// Actions separated by ";", each a trigger and then the steps that answer
-// the dialogs it opens (see DialogScript). Triggers: a key sequence,
-// pressed on the focused widget; type:TEXT; close; exit.
+// The actions (see support/actions.h), every dialog they open answered as
+// planned.
 void TestRecovery::run(Instance& instance, DialogScript& script, const QString& actions) {
-  for (const QString& action : actions.split(u';', Qt::SkipEmptyParts)) {
-    QStringList words = action.split(u' ', Qt::SkipEmptyParts);
-    const QString trigger = words.takeFirst();
-    script.add(words.join(u' '));
-    if (QApplication::activeWindow() != &instance.window)
-      QVERIFY(qmtest::showActive(&instance.window));
-    if (trigger.startsWith(u"type:"_s)) {
-      QWidget* focused = QApplication::focusWidget();
-      QVERIFY(focused);
-      qmtest::typeText(focused, trigger.mid(5));
-    } else if (trigger == u"close"_s) {
-      instance.window.close();
-    } else if (trigger == u"exit"_s) {
-      instance.window.mnuClose1->trigger();
-    } else {
-      const QKeyCombination key = QKeySequence::fromString(trigger)[0];
-      QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(trigger));
-      qmtest::press(key.key(), key.keyboardModifiers());
-    }
-  }
+  qmtest::runActions(&instance.window, script, actions);
   QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
@@ -220,7 +194,7 @@ void TestRecovery::restoresWhatWasTyped() {
   DialogScript script(m_dir->path());
   auto instance = std::make_unique<Instance>(folder(), script);
   run(*instance, script, actions);
-  QVERIFY(instance->window.Memo1->text().contains(u"Quillmark'''\n"_s));
+  QVERIFY(qmtest::documentArea(&instance->window)->text().contains(u"Quillmark'''\n"_s));
   crashAndRestore(instance, script);
   QCOMPARE(journals().size(), 1);
   run(*instance, script, u"type:さらに; Tab; type:x"_s);
@@ -238,20 +212,20 @@ void TestRecovery::declinedOrPutOff() {
 
   script.add(u"ask:Esc"_s);
   auto later = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(later->window.Memo1->text(), QString());
-  QVERIFY(!later->window.Memo1->isModified());
+  QCOMPARE(qmtest::documentArea(&later->window)->text(), QString());
+  QVERIFY(!qmtest::documentArea(&later->window)->isModified());
   QCOMPARE(journals(), left);
   later.reset();
 
   script.add(u"ask:N"_s);
   auto declined = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(declined->window.Memo1->text(), QString());
+  QCOMPARE(qmtest::documentArea(&declined->window)->text(), QString());
   QCOMPARE(journals(), QStringList());
   declined.reset();
 
   // Nothing is asked again.
   Instance next(folder(), script);
-  QCOMPARE(next.window.Memo1->text(), QString());
+  QCOMPARE(qmtest::documentArea(&next.window)->text(), QString());
 }
 
 // Several instances died: their journals are offered newest first, and
@@ -285,7 +259,7 @@ void TestRecovery::newestOfferedFirst() {
   QCOMPARE(asked.size(), 2);
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
-  QCOMPARE(restored->window.Memo1->text(), u"typeda\n"_s);
+  QCOMPARE(qmtest::documentArea(&restored->window)->text(), u"typeda\n"_s);
   QCOMPARE(restored->window.windowTitle(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
@@ -331,7 +305,7 @@ void TestRecovery::unreadableJournalsAreSetAside() {
 
   QVERIFY(QDir().mkpath(folder()));
   const QString name = u"20240101-000000-1"_s;
-  QVERIFY(put(QDir(folder()).filePath(name + u".journal"_s), journal));
+  QVERIFY(qmtest::putFile(QDir(folder()).filePath(name + u".journal"_s), journal));
   const QString aside = QDir(folder()).filePath(name + u".journal.unreadable"_s);
 
   DialogScript script(m_dir->path());
@@ -340,9 +314,9 @@ void TestRecovery::unreadableJournalsAreSetAside() {
   QCOMPARE(script.shownErrors().size(), 1);
   QCOMPARE(script.shownErrors().at(0).text,
            QString(message).replace(u"%2"_s, m_dir->path()).arg(aside));
-  QCOMPARE(contents(aside), journal);
+  QCOMPARE(qmtest::fileContents(aside), journal);
   QCOMPARE(journals(), QStringList());
-  QCOMPARE(instance.window.Memo1->text(), QString());
+  QCOMPARE(qmtest::documentArea(&instance.window)->text(), QString());
   QCOMPARE(instance.window.windowTitle(), kInitialCaption);
 }
 
@@ -355,18 +329,18 @@ void TestRecovery::tornJournalRestoresWhatIsWhole() {
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"kept"_s, kPatience);
   first->journal->waitForWriter();
   const QString journal = first->journal->path();
-  const qsizetype whole = contents(journal).size();
+  const qsizetype whole = qmtest::fileContents(journal).size();
   run(*first, script, u"type:-lost"_s);
   first->journal->flush();
   first->journal->waitForWriter();
-  QVERIFY(contents(journal).size() > whole + 1);
+  QVERIFY(qmtest::fileContents(journal).size() > whole + 1);
   crash(first);
   QFile file(journal);
   QVERIFY(file.resize(whole + 1));
 
   script.add(u"ask:Y"_s);
   auto second = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(second->window.Memo1->text(), u"kept"_s);
+  QCOMPARE(qmtest::documentArea(&second->window)->text(), u"kept"_s);
   run(*second, script, u"End; type:+more"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(journal).value(0), u"kept+more"_s, kPatience);
 }
@@ -406,11 +380,11 @@ void TestRecovery::savedWorkIsNotOffered() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s);
-  QVERIFY(first->window.Memo1->isModified());
+  QVERIFY(qmtest::documentArea(&first->window)->isModified());
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"xa\n"_s, kPatience);
   crash(first);
   Instance second(folder(), script);
-  QCOMPARE(second.window.Memo1->text(), QString());
+  QCOMPARE(qmtest::documentArea(&second.window)->text(), QString());
   QCOMPARE(journals(), QStringList());
 }
 
@@ -424,7 +398,7 @@ void TestRecovery::liveJournalsAreNotOffered() {
   run(two, script, u"type:two"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kPatience);
   Instance three(folder(), script);
-  QCOMPARE(three.window.Memo1->text(), QString());
+  QCOMPARE(qmtest::documentArea(&three.window)->text(), QString());
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(journals().size(), 2);
   QCOMPARE(journalView(one.journal->path()).value(0), u"one"_s);
@@ -453,18 +427,19 @@ void TestRecovery::rawBytesSaveAsBefore() {
   Journal::setSnapshotLimit(snapshotLimit);
   // A raw byte, 纊 and ≒ from their NEC codes, more raw bytes.
   const QByteArray raw = "\x93\xFA\xFF\x80raw\xED\x40\x87\x90\xA0\r\n\x82\xA0\xFD\xFE\x81";
-  QVERIFY(put(path(u"raw.txt"_s), raw));
+  QVERIFY(qmtest::putFile(path(u"raw.txt"_s), raw));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:raw.txt; "_s + actions);
   // What its Save would write (a real Save would leave nothing unsaved).
-  const QByteArray expected = qm::textfile::fromText(first->window.Memo1->markedText()).bytes;
+  const QByteArray expected =
+      qm::textfile::fromText(qmtest::documentArea(&first->window)->markedText()).bytes;
   QVERIFY(expected != raw);
   QVERIFY(expected.contains("\xFF\x80"));
   QVERIFY(expected.contains("\xED\x40\x87\x90"));
   crashAndRestore(first, script);
   run(*first, script, u"Ctrl+S"_s);
-  QCOMPARE(contents(path(u"raw.txt"_s)), expected);
+  QCOMPARE(qmtest::fileContents(path(u"raw.txt"_s)), expected);
 }
 
 // Open puts a new document in place of the shown one, filled in pieces:
@@ -480,16 +455,17 @@ void TestRecovery::openIsOneBase() {
   QFETCH(qsizetype, snapshotLimit);
   Journal::setSnapshotLimit(snapshotLimit);
   // 300,000 characters: loaded in pieces, into many joined blocks.
-  QVERIFY(put(path(u"long.txt"_s),
-              QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
+  QVERIFY(
+      qmtest::putFile(path(u"long.txt"_s),
+                      QByteArray("\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6\r\n").repeated(50000)));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
-  const qsizetype length = first->window.Memo1->text().size();
+  const qsizetype length = qmtest::documentArea(&first->window)->text().size();
   QCOMPARE(length, 300005);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
                             kPatience);
-  const Contents journal = parse(contents(first->journal->path()));
+  const Contents journal = parse(qmtest::fileContents(first->journal->path()));
   QCOMPARE(journal.base.fromFile, snapshotLimit == 0);
   QCOMPARE(journal.base.length(0), 300000);
   QStringList edits;
@@ -525,7 +501,7 @@ void TestRecovery::replaceAllAndUndo() {
   QByteArray file;
   for (int line = 0; line < 400; ++line) // "[[東京]] " and a raw byte
     file += "[[\x93\x8C\x8B\x9E]] \xFF" + QByteArray::number(line) + "\r\n";
-  QVERIFY(put(path(u"many.txt"_s), file));
+  QVERIFY(qmtest::putFile(path(u"many.txt"_s), file));
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:many.txt; Ctrl+F"_s);
@@ -539,13 +515,13 @@ void TestRecovery::replaceAllAndUndo() {
   QTRY_COMPARE(focused(), u"replaceText"_s);
   qmtest::typeText(QApplication::focusWidget(), u"京都府"_s);
   qmtest::press(Qt::Key_A, Qt::AltModifier);
-  QTRY_VERIFY(!first->window.Memo1->text().contains(u"東京"_s));
-  QCOMPARE(first->window.Memo1->text().count(u"京都府"_s), 400);
+  QTRY_VERIFY(!qmtest::documentArea(&first->window)->text().contains(u"東京"_s));
+  QCOMPARE(qmtest::documentArea(&first->window)->text().count(u"京都府"_s), 400);
   qmtest::press(Qt::Key_Escape);
   QTRY_VERIFY(!first->window.findChild<QWidget*>(u"FindDialog1"_s)->isVisible());
   // The window comes back active, Memo1 focused, as a window manager makes it.
   QVERIFY(qmtest::showActive(&first->window));
-  QCOMPARE(QApplication::focusWidget(), first->window.Memo1);
+  QCOMPARE(QApplication::focusWidget(), qmtest::documentArea(&first->window));
   run(*first, script, after);
   crashAndRestore(first, script);
 }
@@ -558,9 +534,9 @@ void TestRecovery::fileChangedByAnotherProgram() {
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:b.txt; type:edited"_s);
   const QString journal = first->journal->path();
-  auto basedOnFile = [&] { return parse(contents(journal)).base.fromFile; };
+  auto basedOnFile = [&] { return parse(qmtest::fileContents(journal)).base.fromFile; };
   QTRY_VERIFY_WITH_TIMEOUT(basedOnFile(), kPatience);
-  QVERIFY(put(path(u"b.txt"_s), "changed elsewhere\r\n"));
+  QVERIFY(qmtest::putFile(path(u"b.txt"_s), "changed elsewhere\r\n"));
   QTRY_VERIFY_WITH_TIMEOUT(!basedOnFile(), kPatience);
   crashAndRestore(first, script);
 }
@@ -574,13 +550,13 @@ void TestRecovery::saveAfterRestoreMindsOtherPrograms() {
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
                             kPatience);
   crash(first);
-  QVERIFY(put(path(u"a.txt"_s), "theirs\r\n"));
+  QVERIFY(qmtest::putFile(path(u"a.txt"_s), "theirs\r\n"));
   script.add(u"ask:Y"_s);
   Instance second(folder(), script);
   run(second, script, u"Ctrl+S ask:N"_s);
-  QCOMPARE(contents(path(u"a.txt"_s)), QByteArray("theirs\r\n"));
+  QCOMPARE(qmtest::fileContents(path(u"a.txt"_s)), QByteArray("theirs\r\n"));
   run(second, script, u"Ctrl+S ask:Y"_s);
-  QCOMPARE(contents(path(u"a.txt"_s)), QByteArray("minea\r\n"));
+  QCOMPARE(qmtest::fileContents(path(u"a.txt"_s)), QByteArray("minea\r\n"));
 }
 
 // A journal whose edits outgrow the texts is rewritten as the texts.
@@ -590,11 +566,11 @@ void TestRecovery::journalStaysSmall() {
   const QString text = QString(u"記事の本文。"_s).repeated(30000); // 180,000 characters
   qint64 largest = 0;
   for (int round = 0; round < 12; ++round) {
-    first->window.Memo1->selectAll();
-    first->window.Memo1->replaceSelection(text + QString::number(round));
+    qmtest::documentArea(&first->window)->selectAll();
+    qmtest::documentArea(&first->window)->replaceSelection(text + QString::number(round));
     first->journal->flush();
     first->journal->waitForWriter();
-    largest = qMax(largest, qint64(contents(first->journal->path()).size()));
+    largest = qMax(largest, qint64(qmtest::fileContents(first->journal->path()).size()));
   }
   // The edits alone came to more than 4 MB; the texts take 360 KB.
   QVERIFY2(largest < 4 * 2 * text.size(), qPrintable(QString::number(largest)));

@@ -23,9 +23,9 @@ namespace {
 // Memo1 with "doc" selected, Memo2 with "hold" selected and the focus.
 void prepareHoldingAreaFocus(ShownWindow& shown) {
   shown.setText("a doc", 2, 3);
-  shown.window.Memo2->setPlainText("hold");
-  shown.window.Memo2->selectAll();
-  shown.window.Memo2->setFocus();
+  shown.topHoldingArea()->setPlainText("hold");
+  shown.topHoldingArea()->selectAll();
+  shown.topHoldingArea()->setFocus();
 }
 
 } // namespace
@@ -55,20 +55,20 @@ void RoutingTest::ctrlKeypadDigitIsNoHeading() {
   ShownWindow shown;
   shown.setText("ab", 1, 0);
   if (inHoldingArea)
-    shown.window.Memo3->setFocus();
+    shown.bottomHoldingArea()->setFocus();
   for (Qt::Key digit : {Qt::Key_1, Qt::Key_2, Qt::Key_6})
     shown.key(digit, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("ab"));
-  QCOMPARE(shown.window.Memo3->text(), QString());
-  QVERIFY(!shown.window.Memo1->isModified());
+  QCOMPARE(shown.documentArea()->text(), QString("ab"));
+  QCOMPARE(shown.bottomHoldingArea()->text(), QString());
+  QVERIFY(!shown.documentArea()->isModified());
   shown.key(Qt::Key_1, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("a\n=  =\nb"));
+  QCOMPARE(shown.documentArea()->text(), QString("a\n=  =\nb"));
 }
 
 void RoutingTest::ctrlWInsertsNowikiAndClosesNothing() {
   ShownWindow shown;
   shown.key(Qt::Key_W, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("<nowiki></nowiki>"));
+  QCOMPARE(shown.documentArea()->text(), QString("<nowiki></nowiki>"));
   QVERIFY(shown.window.isVisible());
 }
 
@@ -76,8 +76,8 @@ void RoutingTest::ctrlIMakesItalicsNotATab() {
   ShownWindow shown;
   shown.setText("x", 0, 1);
   shown.key(Qt::Key_I, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("''x''"));
-  QCOMPARE(QApplication::focusWidget(), shown.window.Memo1);
+  QCOMPARE(shown.documentArea()->text(), QString("''x''"));
+  QCOMPARE(QApplication::focusWidget(), shown.documentArea());
 }
 
 // Hiding the focused holding area leaves the focus with the window itself;
@@ -88,9 +88,9 @@ void RoutingTest::shortcutsWorkWithNoTextAreaFocused() {
   shown.window.setFocus();
   QCOMPARE(QApplication::focusWidget(), &shown.window);
   shown.key(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''x'''"));
+  QCOMPARE(shown.documentArea()->text(), QString("'''x'''"));
   shown.key(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.window.Memo1->text(), QString("'''x'''"));
+  QCOMPARE(shown.documentArea()->text(), QString("'''x'''"));
 }
 
 QTEST_MAIN(RoutingTest)

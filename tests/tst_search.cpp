@@ -27,11 +27,6 @@ Options options(const char* letters) {
   return Options{s.contains('c'), s.contains('w'), s.contains('r')};
 }
 
-// Bytes as the selection counts them: a line break is CR LF, two bytes.
-qint64 bytesOf(QStringView text) {
-  return qm::cp932::byteCount(text) + text.count(QLatin1Char('\n'));
-}
-
 // Matches as the byte position and byte length of each: "0+3 7+6".
 QString inBytes(const QString& text, const std::vector<qm::search::Match>& matches) {
   QStringList parts;

@@ -17,14 +17,6 @@
 
 namespace {
 
-// Bytes of a text with "\n" line breaks, the slow and obvious way.
-qint64 bytesOf(const QString& text) {
-  qint64 n = 0;
-  for (QChar c : text)
-    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
-  return n;
-}
-
 void select(qm::TextArea& area, int from, int to) {
   QTextCursor cursor = area.textCursor();
   cursor.setPosition(from);

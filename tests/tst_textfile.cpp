@@ -1,5 +1,6 @@
 #include "format/textfile.h"
 #include "format/textfileformat.h"
+#include "support/files.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
 
@@ -22,18 +23,6 @@ using Qt::StringLiterals::operator""_s;
 using Error = textfile::WriteResult::Error;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return "<cannot read>";
-  return file.readAll();
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
 
 QStringList listing(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -200,7 +189,7 @@ void TestTextFile::loadedFileSavesBack() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
-  QVERIFY(put(path, file));
+  QVERIFY(putFile(path, file));
 
   const textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
   QVERIFY(read.ok());
@@ -208,7 +197,7 @@ void TestTextFile::loadedFileSavesBack() {
   QVERIFY(encoded.ok());
   QVERIFY(textfile::writeFile(path, encoded.bytes).ok());
 
-  QCOMPARE(contents(path), saved);
+  QCOMPARE(fileContents(path), saved);
   QCOMPARE(listing(dir.path()), QStringList{u"doc.txt"_s});
 }
 
@@ -230,7 +219,7 @@ void TestTextFile::readRefuses() {
   QFETCH(int, error);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  QVERIFY(put(dir.filePath(u"ten.txt"_s), "0123456789"));
+  QVERIFY(putFile(dir.filePath(u"ten.txt"_s), "0123456789"));
   QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
 
   const textfile::ReadResult read = textfile::readFile(dir.filePath(name), limit);
@@ -253,7 +242,7 @@ void TestTextFile::readReportsProgress() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   const QByteArray bytes = QByteArray("\x93\xFA\x96\x7B\r\n").repeated(200000);
-  QVERIFY(put(path, bytes));
+  QVERIFY(putFile(path, bytes));
 
   QList<qint64> done;
   QSet<qint64> totals;
@@ -337,7 +326,7 @@ void TestTextFile::writeGoesThroughSymbolicLinks() {
   QFETCH(QString, target);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  QVERIFY(put(dir.filePath(u"real.txt"_s), "old"));
+  QVERIFY(putFile(dir.filePath(u"real.txt"_s), "old"));
   for (const QString& link : links) {
     const QStringList ends = link.split(u'>');
     QVERIFY(QFile::link(ends[1], dir.filePath(ends[0])));
@@ -345,7 +334,7 @@ void TestTextFile::writeGoesThroughSymbolicLinks() {
 
   QVERIFY(textfile::writeFile(dir.filePath(written), "new").ok());
 
-  QCOMPARE(contents(dir.filePath(target)), QByteArray("new"));
+  QCOMPARE(fileContents(dir.filePath(target)), QByteArray("new"));
   for (const QString& link : links) {
     const QStringList ends = link.split(u'>');
     const QFileInfo info(dir.filePath(ends[0]));
@@ -374,7 +363,7 @@ void TestTextFile::writeRefuses() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
-  QVERIFY(put(dir.filePath(u"folder/inside.txt"_s), "kept"));
+  QVERIFY(putFile(dir.filePath(u"folder/inside.txt"_s), "kept"));
   if (!kind.isEmpty()) {
     bool denied = false;
     const QString problem = makeFile(dir.filePath(u"node"_s), kind, {}, &denied);
@@ -391,7 +380,7 @@ void TestTextFile::writeRefuses() {
   QVERIFY2(!guard.rescued(), "writing waited on the pipe");
   QCOMPARE(int(result.error), int(Error::CannotCreate));
   QCOMPARE(listing(dir.path()), before);
-  QCOMPARE(contents(dir.filePath(u"folder/inside.txt"_s)), QByteArray("kept"));
+  QCOMPARE(fileContents(dir.filePath(u"folder/inside.txt"_s)), QByteArray("kept"));
   if (!kind.isEmpty()) {
     QCOMPARE(kindOf(dir.filePath(u"node"_s)), kind);
     QCOMPARE(kindOf(dir.filePath(u"link"_s)), u"link to "_s + dir.filePath(u"node"_s));
@@ -423,7 +412,7 @@ void TestTextFile::writeKeepsIdentity() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   const QString other = dir.filePath(u"other.txt"_s);
-  QVERIFY(put(path, "old\r\n"));
+  QVERIFY(putFile(path, "old\r\n"));
   const QByteArray native = QFile::encodeName(path);
   for (const QString& step : setup) {
     if (step.startsWith(u"mode:"_s)) {
@@ -446,14 +435,14 @@ void TestTextFile::writeKeepsIdentity() {
   const textfile::WriteResult result = textfile::writeFile(path, "new\r\n");
 
   QVERIFY(result.ok());
-  QCOMPARE(contents(path), QByteArray("new\r\n"));
+  QCOMPARE(fileContents(path), QByteArray("new\r\n"));
   QCOMPARE(identity(path), identityBefore);
   QCOMPARE(statusOf(path).st_nlink, before.st_nlink);
   QCOMPARE(result.stamp, fileStamp(path));
   QCOMPARE(listing(dir.path()), names);
   if (setup.contains(u"second name"_s)) {
     QCOMPARE(statusOf(path).st_ino, before.st_ino);
-    QCOMPARE(contents(other), QByteArray("new\r\n"));
+    QCOMPARE(fileContents(other), QByteArray("new\r\n"));
   }
   if (setup.contains(u"attribute"_s)) {
     char value[8] = {};
@@ -488,7 +477,7 @@ void TestTextFile::shortWriteKeepsEarlierFile() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   if (!earlier.isNull())
-    QVERIFY(put(path, earlier));
+    QVERIFY(putFile(path, earlier));
   if (secondName)
     QVERIFY(::link(QFile::encodeName(path).constData(),
                    QFile::encodeName(dir.filePath(u"other.txt"_s)).constData()) == 0);
@@ -507,7 +496,7 @@ void TestTextFile::shortWriteKeepsEarlierFile() {
   QCOMPARE(result.keptCopy, QString());
   QCOMPARE(listing(dir.path()), names);
   if (!earlier.isNull()) {
-    QCOMPARE(contents(path), earlier);
+    QCOMPARE(fileContents(path), earlier);
     // Put back in place, it is the same file with the same last-write time.
     QCOMPARE(fileStamp(path), before);
   }
@@ -558,7 +547,7 @@ void TestTextFile::writeAsOrdinaryUser() {
   QVERIFY(QDir().mkdir(folder) && QDir().mkdir(stateHome));
   QVERIFY(giveTo(folder, user) && giveTo(stateHome, user));
   if (file != u"none"_s) {
-    QVERIFY(put(path, "old\r\n"));
+    QVERIFY(putFile(path, "old\r\n"));
     QVERIFY(giveTo(path, file == u"another's"_s ? 0 : user));
     QVERIFY(setMode(path, file == u"user's read-only"_s ? 0444 : 0666));
   }
@@ -578,7 +567,7 @@ void TestTextFile::writeAsOrdinaryUser() {
   QCOMPARE(listing(QDir(stateHome).filePath(u"quillmark"_s)), QStringList());
   if (file == u"none"_s)
     return;
-  QCOMPARE(contents(path), result.ok() ? QByteArray("new\r\n") : QByteArray("old\r\n"));
+  QCOMPARE(fileContents(path), result.ok() ? QByteArray("new\r\n") : QByteArray("old\r\n"));
   QCOMPARE(identity(path), identityBefore);
   if (inPlace)
     QCOMPARE(statusOf(path).st_ino, before.st_ino);

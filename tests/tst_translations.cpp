@@ -4,6 +4,7 @@
 
 #include "platform/textarea.h"
 #include "platform/translations.h"
+#include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ private Q_SLOTS:
 
   void holdingAreaStandardMenuIsJapanese() {
     TQuillmark window;
-    std::unique_ptr<QMenu> menu(window.Memo2->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(qmtest::topHoldingArea(&window)->createStandardContextMenu());
     QStringList captions;
     for (const QAction* action : menu->actions())
       captions << action->text().section(QLatin1Char('\t'), 0, 0);

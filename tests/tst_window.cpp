@@ -25,49 +25,49 @@ void WindowTest::designedWindow() {
   QCOMPARE(w.windowTitle(), QString("WIKIPEDIA The Free Encyclopedia"));
   QCOMPARE(w.pos(), QPoint(191, 106));
   QCOMPARE(w.centralWidget()->size(), QSize(611, 617));
-  QCOMPARE(w.Memo2->geometry(), QRect(0, 0, 611, 25));
-  QCOMPARE(w.Memo1->geometry(), QRect(0, 25, 611, 566));
-  QCOMPARE(w.Memo3->geometry(), QRect(0, 591, 611, 26));
-  QCOMPARE(QApplication::focusWidget(), w.Memo1);
-  QCOMPARE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  for (qm::TextArea* area : {w.Memo1, w.Memo2, w.Memo3}) {
+  QCOMPARE(shown.topHoldingArea()->geometry(), QRect(0, 0, 611, 25));
+  QCOMPARE(shown.documentArea()->geometry(), QRect(0, 25, 611, 566));
+  QCOMPARE(shown.bottomHoldingArea()->geometry(), QRect(0, 591, 611, 26));
+  QCOMPARE(QApplication::focusWidget(), shown.documentArea());
+  QCOMPARE(shown.documentArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  for (qm::TextArea* area :
+       {shown.documentArea(), shown.topHoldingArea(), shown.bottomHoldingArea()}) {
     QVERIFY(area->text().isEmpty());
     QVERIFY(!area->isModified());
     QVERIFY(!area->acceptDrops());
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
   QVERIFY(w.acceptDrops()); // files only: the text areas take none
-  QCOMPARE(w.Memo1->font().pixelSize(), 19);
-  QCOMPARE(w.Memo2->font().pixelSize(), 13);
+  QCOMPARE(shown.documentArea()->font().pixelSize(), 19);
+  QCOMPARE(shown.topHoldingArea()->font().pixelSize(), 13);
   QVERIFY(!w.windowIcon().isNull());
 }
 
 void WindowTest::hidingHoldingAreasGivesTheirRoomToTheDocument() {
   ShownWindow shown;
   TQuillmark& w = shown.window;
-  w.mnuExShow2->trigger();
-  w.mnuExShow3->trigger();
-  QVERIFY(!w.mnuExShow2->isChecked());
-  QVERIFY(!w.Memo2->isVisible());
-  QTRY_COMPARE(w.Memo1->geometry(), QRect(0, 0, 611, 617));
-  w.mnuExShow2->trigger();
-  w.mnuExShow3->trigger();
-  QVERIFY(w.mnuExShow3->isChecked());
-  QTRY_COMPARE(w.Memo1->geometry(), QRect(0, 25, 611, 566));
-  QCOMPARE(w.Memo2->geometry(), QRect(0, 0, 611, 25));
-  QCOMPARE(w.Memo3->geometry(), QRect(0, 591, 611, 26));
+  qmtest::trigger(&w, "mnuExShow2");
+  qmtest::trigger(&w, "mnuExShow3");
+  QVERIFY(!shown.action("mnuExShow2")->isChecked());
+  QVERIFY(!shown.topHoldingArea()->isVisible());
+  QTRY_COMPARE(shown.documentArea()->geometry(), QRect(0, 0, 611, 617));
+  qmtest::trigger(&w, "mnuExShow2");
+  qmtest::trigger(&w, "mnuExShow3");
+  QVERIFY(shown.action("mnuExShow3")->isChecked());
+  QTRY_COMPARE(shown.documentArea()->geometry(), QRect(0, 25, 611, 566));
+  QCOMPARE(shown.topHoldingArea()->geometry(), QRect(0, 0, 611, 25));
+  QCOMPARE(shown.bottomHoldingArea()->geometry(), QRect(0, 591, 611, 26));
 }
 
 void WindowTest::tabOrder() {
   ShownWindow shown;
-  TQuillmark& w = shown.window;
   shown.key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), w.Memo2);
+  QCOMPARE(QApplication::focusWidget(), shown.topHoldingArea());
   shown.key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), w.Memo3);
+  QCOMPARE(QApplication::focusWidget(), shown.bottomHoldingArea());
   shown.key(Qt::Key_Backtab, Qt::ShiftModifier);
-  QCOMPARE(QApplication::focusWidget(), w.Memo2);
-  QVERIFY(w.Memo2->text().isEmpty()); // Tab moved the focus, typed nothing
+  QCOMPARE(QApplication::focusWidget(), shown.topHoldingArea());
+  QVERIFY(shown.topHoldingArea()->text().isEmpty()); // Tab moved the focus, typed nothing
 }
 
 void WindowTest::applicationTitle_data() {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Byte fixtures written as numbers, and the escape a raw byte becomes in text.
 inline QByteArray bytes(std::initializer_list<unsigned char> list) {
@@ -17,6 +18,15 @@ inline QByteArray bytes(std::initializer_list<unsigned char> list) {
 
 inline QString esc(unsigned char b) {
   return QString(QChar(qm::cp932::kEscapeBase + b));
+}
+
+// The bytes a text takes in a file, a line break ("\n") as CR LF, counted
+// the slow and obvious way: character by character.
+inline qint64 bytesOf(QStringView text) {
+  qint64 n = 0;
+  for (QChar c : text)
+    n += c == QLatin1Char('\n') ? 2 : qm::cp932::byteWidth(c.unicode());
+  return n;
 }
 
 // Marks written as "index=code" in hex, separated by spaces ("0=80 3=ED40"),

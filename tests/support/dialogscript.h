@@ -18,6 +18,7 @@ class DialogScript : public QObject {
 public:
   // File names typed into file dialogs are taken relative to `folder`.
   explicit DialogScript(const QString& folder = QString());
+  QString folder() const { return m_folder; }
 
   // Adds steps, separated by spaces:
   //   ask:KEY       the question box "確認": presses KEY ("Y", "Esc", "Alt+N",

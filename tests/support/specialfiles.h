@@ -3,6 +3,8 @@
 // Files of every kind a file dialog can name, made in a test's own folder,
 // and a guard that keeps a test from hanging on a named pipe.
 
+#include "support/files.h"
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -37,10 +39,7 @@ inline QString makeFile(const QString& path, const QString& kind, const QByteArr
   const QByteArray name = QFile::encodeName(path);
   int result = -1;
   if (kind == kRegular) {
-    QFile file(path);
-    result = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-                 ? 0
-                 : -1;
+    result = putFile(path, bytes) ? 0 : -1;
   } else if (kind == kPipe) {
     result = ::mkfifo(name.constData(), 0644);
   } else if (kind == kCharDevice) {
