@@ -73,28 +73,28 @@ QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
 } // namespace
 
 QFileDialog* TQuillmark::openDialog() {
-  if (OpenDialog1)
-    return OpenDialog1;
-  OpenDialog1 = makeFileDialog(
+  if (m_openDialog)
+    return m_openDialog;
+  m_openDialog = makeFileDialog(
       this, "OpenDialog1",
       {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("sedファイル (*.sed *.new)"),
        QStringLiteral("HTMLファイル (*.html *.htm)"), QStringLiteral("すべてのファイル (*.*)")});
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  return OpenDialog1;
+  m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  m_openDialog->setFileMode(QFileDialog::ExistingFile);
+  return m_openDialog;
 }
 
 QFileDialog* TQuillmark::saveDialog() {
-  if (SaveDialog1)
-    return SaveDialog1;
-  SaveDialog1 = makeFileDialog(this, "SaveDialog1",
-                               {QStringLiteral("テキストファイル (*.*)"),
-                                QStringLiteral("sedスクリプトファイル (*.sed)"),
-                                QStringLiteral("HTML文書 (*.html)")});
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-  return SaveDialog1;
+  if (m_saveDialog)
+    return m_saveDialog;
+  m_saveDialog = makeFileDialog(this, "SaveDialog1",
+                                {QStringLiteral("テキストファイル (*.*)"),
+                                 QStringLiteral("sedスクリプトファイル (*.sed)"),
+                                 QStringLiteral("HTML文書 (*.html)")});
+  m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  m_saveDialog->setFileMode(QFileDialog::AnyFile);
+  m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  return m_saveDialog;
 }
 
 void TQuillmark::open() {
@@ -140,7 +140,7 @@ void TQuillmark::closeEvent(QCloseEvent* event) {
 // the user lets the changes go, or when they were saved. The changes are
 // never dropped because a save did not happen.
 bool TQuillmark::maybeSave() {
-  if (!Memo1->isModified())
+  if (!m_documentArea->isModified())
     return true;
   switch (qm::askToSaveChanges(this)) {
   case qm::SaveAnswer::Yes:
@@ -174,9 +174,9 @@ bool TQuillmark::saveAs() {
   return writeDocument(dialog->selectedFiles().value(0));
 }
 
-// Open's own work: the file's text goes into Memo1 a piece at a time, so
-// that the window repaints meanwhile and a long load can be cancelled,
-// which leaves Memo1 untouched.
+// Open's own work: the file's text goes into the document area a piece at a
+// time, so that the window repaints meanwhile and a long load can be
+// cancelled, which leaves the document area untouched.
 bool TQuillmark::loadDocument(const QString& path) {
   using Error = qm::textfile::ReadResult::Error;
   const qm::DocumentFile::BusyScope busy(m_file);
@@ -201,7 +201,8 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
+  if (!m_documentArea->holds(read.text) &&
+      !m_documentArea->loadText(read.text, feedback.stage(20, 100)))
     return false;
   m_file->setLoaded(read.stamp);
   return true;
@@ -217,7 +218,7 @@ bool TQuillmark::writeDocument(const QString& path) {
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
-  const qm::MarkedText text = Memo1->markedText();
+  const qm::MarkedText text = m_documentArea->markedText();
   const qm::cp932::EncodeResult encoded =
       qm::textfile::fromText(text, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {

@@ -9,20 +9,21 @@
 // The dialog starts on the document's own font and text colour, which only
 // the dialog itself changes, so making it late changes nothing.
 qm::FontDialog* TQuillmark::fontDialog() {
-  if (!FontDialog1) {
-    FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  if (!m_fontDialog) {
+    m_fontDialog = new qm::FontDialog(m_documentArea->font(),
+                                      m_documentArea->palette().color(QPalette::Text), this);
+    m_fontDialog->setObjectName(QStringLiteral("FontDialog1"));
   }
-  return FontDialog1;
+  return m_fontDialog;
 }
 
 // Everything selected: shrink to the start of the selection. Otherwise
 // select everything.
 void TQuillmark::toggleSelectAll() {
-  if (Memo1->selectionLength() != Memo1->textLength())
-    Memo1->selectAll();
+  if (m_documentArea->selectionLength() != m_documentArea->textLength())
+    m_documentArea->selectAll();
   else
-    Memo1->setSelectionLength(0);
+    m_documentArea->setSelectionLength(0);
 }
 
 // Only the document takes the font: the holding areas and the window keep
@@ -32,13 +33,13 @@ void TQuillmark::chooseFont() {
   qm::FontDialog* dialog = fontDialog();
   if (!dialog->execute())
     return;
-  Memo1->setFont(dialog->keptFont());
-  QPalette palette = Memo1->palette();
+  m_documentArea->setFont(dialog->keptFont());
+  QPalette palette = m_documentArea->palette();
   palette.setColor(QPalette::Text, dialog->keptColor());
-  Memo1->setPalette(palette);
+  m_documentArea->setPalette(palette);
 }
 
 // The item's check mark, which the item has already inverted.
 void TQuillmark::setWordWrap(bool on) {
-  Memo1->setWordWrap(on);
+  m_documentArea->setWordWrap(on);
 }

@@ -1,5 +1,5 @@
-// The two holding areas, Memo2 at the top and Memo3 at the bottom: named
-// clipboards that take the selection of Memo1 and give their whole text
+// The two holding areas at the top and the bottom of the window: named
+// clipboards that take the document's selection and give their whole text
 // back. They never touch the system clipboard or move the focus.
 
 #include "platform/textarea.h"
@@ -14,30 +14,30 @@
 // clicks an area or presses Tab. The layout is redone at once, so the
 // document has the room as soon as the command ends.
 void TQuillmark::showHoldingArea(qm::TextArea* area, bool shown) {
-  Q_ASSERT(area == Memo2 || area == Memo3);
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
   if (!shown && focusWidget() == area)
     setFocus(Qt::OtherFocusReason);
   area->setVisible(shown);
   area->parentWidget()->layout()->activate();
 }
 
-// The holding areas hold marked text as Memo1 does: raw bytes and
+// The holding areas hold marked text as the document area does: raw bytes and
 // other-code characters of a file keep their codes through them.
 void TQuillmark::copyToArea(qm::TextArea* area) {
-  Q_ASSERT(area == Memo2 || area == Memo3);
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
   area->clearText();
-  area->replaceSelection(Memo1->markedSelection());
+  area->replaceSelection(m_documentArea->markedSelection());
 }
 
 void TQuillmark::cutToArea(qm::TextArea* area) {
   copyToArea(area);
-  Memo1->replaceSelection(QString());
+  m_documentArea->replaceSelection(QString());
 }
 
 // The area's whole text, selected: taken in one piece rather than through
 // its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
-  Q_ASSERT(area == Memo2 || area == Memo3);
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
   area->selectAll();
-  Memo1->replaceSelection(area->markedText());
+  m_documentArea->replaceSelection(area->markedText());
 }

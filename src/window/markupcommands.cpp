@@ -11,9 +11,9 @@
 // The selection keeps its marks inside the markup.
 void TQuillmark::wrapSelection(const QString& prefix, const QString& suffix) {
   qm::MarkedText text{prefix, {}};
-  text.append(Memo1->markedSelection());
+  text.append(m_documentArea->markedSelection());
   text.append({suffix, {}});
-  Memo1->replaceSelection(text);
+  m_documentArea->replaceSelection(text);
 }
 
 // Level n: a line break, n equals signs and a space in front; a space, n
@@ -26,5 +26,5 @@ void TQuillmark::insertHeading(int level) {
 }
 
 void TQuillmark::insertDate() {
-  Memo1->replaceSelection(qm::formatDate(QDate::currentDate(), m_dateSeparator));
+  m_documentArea->replaceSelection(qm::formatDate(QDate::currentDate(), m_dateSeparator));
 }

@@ -5,10 +5,7 @@
 
 #include <QMainWindow>
 
-class QAction;
 class QFileDialog;
-class QMenu;
-class QMenuBar;
 
 namespace qm {
 class DocumentFile;
@@ -32,97 +29,13 @@ public:
   explicit TQuillmark(QWidget* parent = nullptr);
   ~TQuillmark() override;
 
-  // Text areas
-  qm::TextArea* Memo1 = nullptr; // the document
-  qm::TextArea* Memo2 = nullptr; // second-tier holding area, top
-  qm::TextArea* Memo3 = nullptr; // third-tier holding area, bottom
-
-  // Dialogs, each made when it is first needed: Qt's file dialog reads the
-  // current folder and the font dialog lists every font on the system, work
-  // the window's start would otherwise wait for.
-  QFileDialog* OpenDialog1 = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
-  qm::FontDialog* FontDialog1 = nullptr;
-
-  // Menus
-  QMenuBar* MainMenu1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-
-  QMenu* mnuFile1 = nullptr;
-  QAction* mnuOpen1 = nullptr;
-  QAction* mnuSave1 = nullptr;
-  QAction* mnuSaveAs1 = nullptr;
-  QAction* N2 = nullptr;
-  QAction* mnuClose1 = nullptr;
-
-  QMenu* mnuEdit1 = nullptr;
-  QAction* mnuUndo = nullptr;
-  QAction* N3 = nullptr;
-  QAction* mnuCut = nullptr;
-  QAction* mnuCopy = nullptr;
-  QAction* mnuPaste = nullptr;
-  QAction* N5 = nullptr;
-  QAction* mnuSelectAll = nullptr;
-  QAction* N9 = nullptr;
-  QAction* mnuFont = nullptr;
-  QAction* mnuWordWrap = nullptr;
-
-  QMenu* mnuInsert1 = nullptr;
-  QAction* mnuTagLink = nullptr;
-  QAction* mnuTagBold = nullptr;
-  QAction* mnuTagItalic = nullptr;
-  QAction* N4 = nullptr;
-  QAction* mnuTagComment = nullptr;
-  QAction* mnuNowiki = nullptr;
-  QAction* N8 = nullptr;
-  QAction* mnuTagExlink1 = nullptr;
-  QAction* mnuRedirect = nullptr;
-  QAction* mnuGetDay = nullptr;
-  QAction* mnuImageLink = nullptr;
-
-  QMenu* mnuMessage1 = nullptr;
-  QAction* mnuMsgStub = nullptr;
-  QAction* mnuMsgAimai = nullptr;
-  QAction* N1 = nullptr;
-  QAction* mnuInsSign1 = nullptr;
-
-  QMenu* Heading1 = nullptr;
-  QAction* mnuHeading1 = nullptr;
-  QAction* mnuHeading2 = nullptr;
-  QAction* mnuHeading3 = nullptr;
-  QAction* mnuHeading4 = nullptr;
-  QAction* mnuHeading5 = nullptr;
-  QAction* mnuHeading6 = nullptr;
-
-  QMenu* mnuExEdit2 = nullptr;
-  QAction* mnuCut2 = nullptr;
-  QAction* mnuCopy2 = nullptr;
-  QAction* mnuPaste2 = nullptr;
-  QAction* N7 = nullptr;
-  QAction* mnuExShow2 = nullptr;
-
-  QMenu* mnuExEdit3 = nullptr;
-  QAction* mnuCut3 = nullptr;
-  QAction* mnuCopy3 = nullptr;
-  QAction* mnuPaste3 = nullptr;
-  QAction* N6 = nullptr;
-  QAction* mnuExShow3 = nullptr;
-
-  QAction* conUndo = nullptr;
-  QAction* conCut1 = nullptr;
-  QAction* conCopy1 = nullptr;
-  QAction* conPaste1 = nullptr;
-  QAction* N14 = nullptr;
-  QAction* conTagLink = nullptr;
-  QAction* conTagBold = nullptr;
-  QAction* conTagItalic = nullptr;
-  QAction* N10 = nullptr;
-  QAction* conCommentOut = nullptr;
-  QAction* conTagNowiki = nullptr;
-  QAction* conTagExlink1 = nullptr;
-  QAction* conRedirect = nullptr;
-  QAction* conSelectAll = nullptr;
-  QAction* N12 = nullptr;
+  // The document, between the top and bottom holding areas (one-line named
+  // clipboards). Accessibility tools and the tests find them by their object
+  // names, Memo1, Memo2 and Memo3, as they find the menus and items by
+  // theirs (menutable.cpp).
+  qm::TextArea* documentArea() const { return m_documentArea; }
+  qm::TextArea* topHoldingArea() const { return m_topHoldingArea; }
+  qm::TextArea* bottomHoldingArea() const { return m_bottomHoldingArea; }
 
   // The commands, which the menu table (menutable.cpp) connects to the
   // items. Each works on the document whichever area has the focus.
@@ -201,6 +114,15 @@ private:
   // then the file becomes the document.
   void openDocument(const QString& path);
 
+  qm::TextArea* m_documentArea = nullptr;
+  qm::TextArea* m_topHoldingArea = nullptr;
+  qm::TextArea* m_bottomHoldingArea = nullptr;
+  // Dialogs, each made when it is first needed: Qt's file dialog reads the
+  // current folder and the font dialog lists every font on the system, work
+  // the window's start would otherwise wait for.
+  QFileDialog* m_openDialog = nullptr;
+  QFileDialog* m_saveDialog = nullptr;
+  qm::FontDialog* m_fontDialog = nullptr;
   qm::DocumentFile* m_file = nullptr;
   // Makes the menus' shortcuts, and find's keys, win over a focused text
   // field.
