@@ -2,6 +2,7 @@
 // after a crash, at the user's word; a clean end leaves nothing behind; a
 // journal that cannot be read is set aside with a word.
 
+#include "document/documentfile.h"
 #include "format/textfileformat.h"
 #include "platform/textarea.h"
 #include "recovery/journalformat.h"
@@ -46,13 +47,12 @@ QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const Stat
 
 QStringList windowView(TQuillmark& w) {
   State state;
-  state.caption = w.documentPath();
-  state.documentIsFile = w.documentIsFile();
+  state.caption = w.windowTitle();
+  state.documentIsFile = w.documentFile()->isFile();
   state.modified = qmtest::documentArea(&w)->model()->isModified();
   state.anchor = qmtest::documentArea(&w)->anchorPosition();
   state.caret = qmtest::documentArea(&w)->caretPosition();
-  return view({qmtest::documentArea(&w)->model()->markedText(),
-               qmtest::topHoldingArea(&w)->model()->markedText(),
+  return view({qmtest::documentArea(&w)->model()->markedText(), qmtest::topHoldingArea(&w)->model()->markedText(),
                qmtest::bottomHoldingArea(&w)->model()->markedText()},
               state);
 }
@@ -73,7 +73,7 @@ struct Instance : ShownWindow {
 
   Instance(const QString& folder, DialogScript& script) {
     documentArea()->setFocus();
-    journal = startJournal(&window, folder);
+    journal = startJournal(window.journaled(), &window, folder);
     QVERIFY(journal);
     QCOMPARE(script.problems().join(u" / "_s), QString());
     QVERIFY(qmtest::showActive(&window));
@@ -260,7 +260,7 @@ void TestRecovery::newestOfferedFirst() {
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
   QCOMPARE(qmtest::documentArea(&restored->window)->model()->text(), u"typeda\n"_s);
-  QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
+  QCOMPARE(restored->window.windowTitle(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
 
@@ -317,7 +317,7 @@ void TestRecovery::unreadableJournalsAreSetAside() {
   QCOMPARE(qmtest::fileContents(aside), journal);
   QCOMPARE(journals(), QStringList());
   QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(), QString());
-  QCOMPARE(instance.window.documentPath(), kInitialCaption);
+  QCOMPARE(instance.window.windowTitle(), kInitialCaption);
 }
 
 // A crash in the middle of a write leaves part of a record: everything

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "platform/apptitle.h"
 #include "platform/translations.h"
+#include "recovery/journal.h"
 #include "recovery/startup.h"
 #include "window/quillmark.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
   window.show();
   // Work left by an instance that did not end is offered first; the
   // journal is kept until the window has closed, and then goes with it.
-  const auto journal = qm::journal::startJournal(&window);
+  const auto journal = qm::journal::startJournal(window.journaled(), &window);
   // Opened as Open opens a file, over the window: a failure shows Open's
   // error box there, and the fresh window stays.
   if (!file.isEmpty())

@@ -1,10 +1,10 @@
 #include "recovery/startup.h"
 
 #include "document/document.h"
+#include "document/documentfile.h"
 #include "platform/messageboxes.h"
 #include "platform/textarea.h"
 #include "recovery/replay.h"
-#include "window/quillmark.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,23 +33,25 @@ QString unusableMessage(BaseProblem problem, const State& state, const QString& 
 
 } // namespace
 
-BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
+BaseProblem restoreInto(const Journaled& journaled, const Contents& contents) {
   Restored restored;
   const BaseProblem problem = replay(contents, &restored);
   if (problem != BaseProblem::None)
     return problem;
-  window->Memo2->model()->loadText(restored.texts[1]);
-  window->Memo3->model()->loadText(restored.texts[2]);
-  window->Memo1->model()->loadText(restored.texts[0]);
+  TextArea* document = journaled.document();
+  journaled.areas[1]->model()->loadText(restored.texts[1]);
+  journaled.areas[2]->model()->loadText(restored.texts[2]);
+  document->model()->loadText(restored.texts[0]);
   // Not saved since: closing asks about it again.
-  window->Memo1->model()->setModified();
-  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,
+  document->model()->setModified();
+  journaled.file->restore(restored.state.caption, restored.state.documentIsFile,
                           restored.state.stamp);
-  window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
+  document->selectRange(restored.state.anchor, restored.state.caret);
   return BaseProblem::None;
 }
 
-std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
+std::unique_ptr<Journal> startJournal(const Journaled& journaled, QWidget* window,
+                                      const QString& path) {
   const Folder folder(path);
   if (!folder.prepare()) {
     qWarning("No recovery journal: the folder %s cannot be used", qPrintable(path));
@@ -79,14 +81,14 @@ std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
       folder.discard(journal);
       continue;
     }
-    const BaseProblem problem = restoreInto(window, contents);
+    const BaseProblem problem = restoreInto(journaled, contents);
     if (problem != BaseProblem::None) {
       showError(window, unusableMessage(problem, state, folder.setAside(journal)));
       continue;
     }
-    return Journal::resume(window, std::move(journal), contents);
+    return Journal::resume(journaled, std::move(journal), contents);
   }
-  return Journal::start(window, folder);
+  return Journal::start(journaled, folder);
 }
 
 } // namespace qm::journal

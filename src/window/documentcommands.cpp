@@ -1,11 +1,12 @@
 // Opening and saving the document, and the unsaved-changes question.
 
-#include "document/document.h"
+#include "document/documentfile.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "platform/filedialog.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialog.h"
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -74,31 +74,31 @@ QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
 } // namespace
 
 QFileDialog* TQuillmark::openDialog() {
-  if (OpenDialog1)
-    return OpenDialog1;
-  OpenDialog1 = makeFileDialog(
+  if (m_openDialog)
+    return m_openDialog;
+  m_openDialog = makeFileDialog(
       this, "OpenDialog1",
       {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("sedファイル (*.sed *.new)"),
        QStringLiteral("HTMLファイル (*.html *.htm)"), QStringLiteral("すべてのファイル (*.*)")});
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  return OpenDialog1;
+  m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  m_openDialog->setFileMode(QFileDialog::ExistingFile);
+  return m_openDialog;
 }
 
 QFileDialog* TQuillmark::saveDialog() {
-  if (SaveDialog1)
-    return SaveDialog1;
-  SaveDialog1 = makeFileDialog(this, "SaveDialog1",
-                               {QStringLiteral("テキストファイル (*.*)"),
-                                QStringLiteral("sedスクリプトファイル (*.sed)"),
-                                QStringLiteral("HTML文書 (*.html)")});
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-  return SaveDialog1;
+  if (m_saveDialog)
+    return m_saveDialog;
+  m_saveDialog = makeFileDialog(this, "SaveDialog1",
+                                {QStringLiteral("テキストファイル (*.*)"),
+                                 QStringLiteral("sedスクリプトファイル (*.sed)"),
+                                 QStringLiteral("HTML文書 (*.html)")});
+  m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  m_saveDialog->setFileMode(QFileDialog::AnyFile);
+  m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  return m_saveDialog;
 }
 
-void TQuillmark::mnuOpen1Click() {
+void TQuillmark::open() {
   if (!maybeSave())
     return;
   QFileDialog* dialog = openDialog();
@@ -110,7 +110,7 @@ void TQuillmark::mnuOpen1Click() {
 void TQuillmark::openFile(const QString& path) {
   // A file dropped while Open or Save works (the window repaints and takes
   // events meanwhile) waits for nobody: it is not opened.
-  if (m_busy || !maybeSave())
+  if (m_file->isBusy() || !maybeSave())
     return;
   openDocument(QFileInfo(path).absoluteFilePath());
 }
@@ -118,35 +118,16 @@ void TQuillmark::openFile(const QString& path) {
 // Everything Open does once it has the file's full path, whether the open
 // dialog, the command line or a drop named it.
 void TQuillmark::openDocument(const QString& path) {
+  Q_ASSERT(QFileInfo(path).isAbsolute());
   if (!loadDocument(path))
     return;
-  setWindowTitle(path);
-  m_fileOpened = true;
+  m_file->setOpened(path);
 }
 
-void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp) {
-  setWindowTitle(path);
-  m_fileOpened = isFile;
-  m_documentStamp = stamp;
-}
-
-void TQuillmark::mnuSave1Click() {
-  save();
-}
-
-void TQuillmark::mnuSaveAs1Click() {
-  saveAs();
-}
-
-// Exit closes the window, which asks about unsaved changes on its way.
-void TQuillmark::mnuClose1Click() {
-  close();
-}
-
-void TQuillmark::FormClose(QCloseEvent* event) {
+void TQuillmark::closeEvent(QCloseEvent* event) {
   // Open and Save let the window repaint while they work; closing it then
   // waits until they are done.
-  if (m_busy) {
+  if (m_file->isBusy()) {
     event->ignore();
     return;
   }
@@ -160,7 +141,7 @@ void TQuillmark::FormClose(QCloseEvent* event) {
 // the user lets the changes go, or when they were saved. The changes are
 // never dropped because a save did not happen.
 bool TQuillmark::maybeSave() {
-  if (!Memo1->model()->isModified())
+  if (!m_documentArea->model()->isModified())
     return true;
   switch (qm::askToSaveChanges(this)) {
   case qm::SaveAnswer::Yes:
@@ -176,13 +157,13 @@ bool TQuillmark::maybeSave() {
 // Saving leaves the caption and the modified flag as they are: the document
 // stays the file last opened.
 bool TQuillmark::save() {
-  const QString path = documentPath();
-  if (!m_fileOpened || !isExistingFile(path))
+  const QString path = m_file->path();
+  if (!m_file->isFile() || !isExistingFile(path))
     return saveAs();
   // Another program's work on the file since it was opened or last saved
   // here is not overwritten unasked; No stops the save as a cancelled Save As
   // does.
-  if (qm::fileStamp(path) != m_documentStamp && !qm::askToOverwriteChangedFile(this, path))
+  if (qm::fileStamp(path) != m_file->stamp() && !qm::askToOverwriteChangedFile(this, path))
     return false;
   return writeDocument(path);
 }
@@ -194,12 +175,12 @@ bool TQuillmark::saveAs() {
   return writeDocument(dialog->selectedFiles().value(0));
 }
 
-// Open's own work: the file's text goes into Memo1 a piece at a time, so
-// that the window repaints meanwhile and a long load can be cancelled,
-// which leaves Memo1 untouched.
+// Open's own work: the file's text goes into the document area a piece at a
+// time, so that the window repaints meanwhile and a long load can be
+// cancelled, which leaves the document area untouched.
 bool TQuillmark::loadDocument(const QString& path) {
   using Error = qm::textfile::ReadResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  const qm::DocumentFile::BusyScope busy(m_file);
   qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 を開いています").arg(path), true,
                             m_busyDelays);
   // Reading takes about a fifth of the time, putting the text in the rest.
@@ -221,11 +202,10 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (!Memo1->model()->holds(read.text) &&
-      !Memo1->model()->loadText(read.text, feedback.stage(20, 100)))
+  if (!m_documentArea->model()->holds(read.text) &&
+      !m_documentArea->model()->loadText(read.text, feedback.stage(20, 100)))
     return false;
-  m_documentStamp = read.stamp;
-  m_referencesAccepted = false;
+  m_file->setLoaded(read.stamp);
   return true;
 }
 
@@ -235,11 +215,11 @@ bool TQuillmark::loadDocument(const QString& path) {
 // is loaded.
 bool TQuillmark::writeDocument(const QString& path) {
   using Error = qm::textfile::WriteResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  const qm::DocumentFile::BusyScope busy(m_file);
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
-  const qm::MarkedText text = Memo1->model()->markedText();
+  const qm::MarkedText text = m_documentArea->model()->markedText();
   const qm::cp932::EncodeResult encoded =
       qm::textfile::fromText(text, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {
@@ -247,19 +227,19 @@ bool TQuillmark::writeDocument(const QString& path) {
     qm::showError(this, unencodableMessage(path, encoded));
     return false;
   }
-  if (encoded.references > 0 && !m_referencesAccepted) {
+  if (encoded.references > 0 && !m_file->referencesAccepted()) {
     // The question is no time the program is busy; the writing after it is.
     feedback.reset();
     if (!qm::askYesNo(this, referencesQuestion(encoded)))
       return false;
-    m_referencesAccepted = true;
+    m_file->setReferencesAccepted(true);
     feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                      m_busyDelays);
   }
   // Written under any of its names, the document's own file is afterwards
   // what this program wrote, and what Save compares with.
   const bool documentFile =
-      m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
+      m_file->isFile() && qm::fileStamp(path).sameFile(qm::fileStamp(m_file->path()));
   // The bytes are ready; writing them is the rest, most of the time a slow
   // disk takes.
   feedback->stage(0, 30)(1, 1);
@@ -268,8 +248,8 @@ bool TQuillmark::writeDocument(const QString& path) {
   switch (written.error) {
   case Error::None:
     if (documentFile)
-      m_documentStamp = written.stamp;
-    Q_EMIT documentWritten(path, text);
+      m_file->setStamp(written.stamp);
+    m_file->noteWritten(path, text);
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));

@@ -6,7 +6,6 @@
 #include "search/replacement.h"
 #include "search/searcher.h"
 #include "window/finddialog.h"
-#include "window/quillmark.h"
 #include "window/shortcutrouter.h"
 
 #include <algorithm>
@@ -45,8 +44,9 @@ QAction* makeKey(QObject* parent, const char* name, QKeySequence key) {
 
 } // namespace
 
-FindCommands::FindCommands(TQuillmark* window)
-    : QObject(window), m_window(window), m_document(window->Memo1) {
+FindCommands::FindCommands(TextArea* document, ShortcutRouter* router, QWidget* window)
+    : QObject(window), m_document(document), m_router(router), m_window(window) {
+  Q_ASSERT(document && router && window);
   const QList<QAction*> keys = {
       makeKey(this, "findKey", QKeySequence(Qt::CTRL | Qt::Key_F)),
       makeKey(this, "replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H)),
@@ -58,8 +58,7 @@ FindCommands::FindCommands(TQuillmark* window)
   connect(keys[2], &QAction::triggered, this, &FindCommands::findNext);
   connect(keys[3], &QAction::triggered, this, &FindCommands::findPrevious);
   window->addActions(keys);
-  if (auto* router = window->findChild<ShortcutRouter*>())
-    router->addItems(keys);
+  router->addItems(keys);
   // A search looks at a copy of the text. Edits mark where the copy is out
   // of date, and the next search mends just that stretch: a few keys typed
   // in a long text then cost no new copy of all of it.
@@ -91,8 +90,7 @@ FindDialog* FindCommands::makeDialog() {
   connect(m_dialog, &QDialog::finished, this, &FindCommands::dialogClosed);
   // The menus' keys run their commands from the dialog too, and so do
   // these.
-  if (auto* router = m_window->findChild<ShortcutRouter*>())
-    router->extendTo(m_dialog);
+  m_router->extendTo(m_dialog);
   return m_dialog;
 }
 
@@ -118,7 +116,7 @@ void FindCommands::open(bool replaceBox) {
   if (opening) {
     m_found = false;
     dialog->setNote(QString());
-    // Matches are selected in Memo1 while the dialog has the focus.
+    // Matches are selected in the document while the dialog has the focus.
     m_document->setSelectionAlwaysShown(true);
   }
   dialog->show();
