@@ -61,7 +61,7 @@ void checkSameText(const QString& path, const Look& look) {
   require(editor.loadDocument(path), "loading in the editor");
   BareWindow bare(look);
   loadBare(bare, path);
-  require(qmtest::documentArea(&editor)->text() == bare.main->toPlainText(),
+  require(qmtest::documentArea(&editor)->model()->text() == bare.main->toPlainText(),
           "both sides loading the same text");
 }
 
@@ -140,8 +140,8 @@ void saveReferences(const Context& context, int reps, double goal) {
   require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
   TQuillmark marked;
   showExposed(&marked);
-  qmtest::documentArea(&marked)->loadText(
-      withUnencodable(qmtest::documentArea(&plain)->text(), kCount));
+  qmtest::documentArea(&marked)->model()->loadText(
+      withUnencodable(qmtest::documentArea(&plain)->model()->text(), kCount));
   settle();
 
   const QDir folder(context.inputs.folder);

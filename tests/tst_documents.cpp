@@ -187,8 +187,8 @@ void TestDocuments::checkFlow() {
   errors.replaceInStrings(u"%d"_s, m_dir->path());
   QCOMPARE(shown, errors);
   QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), modified);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -284,7 +284,7 @@ void TestDocuments::dialogPathsThroughLinks() {
   runActions(&window, script, actions);
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
-  QCOMPARE(window.Memo1->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
   QCOMPARE(listing(top.filePath(u"real"_s)), files);
   QCOMPARE(listing(m_dir->path()), filesWith({u"alias/"_s, u"real/"_s, file(u"t.txt"_s, "DECOY")}));
 }
@@ -507,9 +507,9 @@ void TestDocuments::fileKinds() {
            names);
   const bool opened = command == u"open"_s && regular;
   QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
-  QCOMPARE(qmtest::documentArea(&window)->text(), opened                 ? u"a\n"_s
-                                                  : command == u"open"_s ? QString()
-                                                                         : u"x"_s);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), opened                 ? u"a\n"_s
+                                                           : command == u"open"_s ? QString()
+                                                                                  : u"x"_s);
   if (regular) {
     QFile saved(node);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -590,8 +590,8 @@ void TestDocuments::changedOnDisk() {
     expected << asked;
   QCOMPARE(script.shownQuestions(), expected);
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), true);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), true);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -623,10 +623,10 @@ void TestDocuments::reload() {
   runActions(&window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), caret);
   QCOMPARE(qmtest::documentArea(&window)->document()->isUndoAvailable(), undo);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), modified);
 }
 
 // What each file dialog shows at first, and that it shows the last chosen
@@ -739,16 +739,16 @@ void TestDocuments::longOpen() {
   QVERIFY(!window.findChild<QProgressDialog*>());
   if (loaded) {
     QCOMPARE(window.windowTitle(), path(u"big.txt"_s));
-    QCOMPARE(qmtest::documentArea(&window)->text(),
+    QCOMPARE(qmtest::documentArea(&window)->model()->text(),
              u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
-    QVERIFY(!qmtest::documentArea(&window)->isModified());
+    QVERIFY(!qmtest::documentArea(&window)->model()->isModified());
     return;
   }
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(qmtest::documentArea(&window)->text(), u"xa\n"_s);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), u"xa\n"_s);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().anchor(), 1);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), 2);
-  QVERIFY(qmtest::documentArea(&window)->isModified());
+  QVERIFY(qmtest::documentArea(&window)->model()->isModified());
   QVERIFY(qmtest::documentArea(&window)->document()->isUndoAvailable());
 }
 

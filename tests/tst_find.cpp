@@ -67,7 +67,7 @@ private Q_SLOTS:
   void menuKeysKeepTheirCommandsInTheDialog();
   void editingKeysEditTheDialogsBoxes_data();
   void editingKeysEditTheDialogsBoxes();
-  void findSelectsCountingBytesAndWrapsOnce();
+  void findSelectsMatchesAndWrapsOnce();
   void closingGoesBackToTheMatch();
   void selectionSeedsTheSearch_data();
   void selectionSeedsTheSearch();
@@ -119,14 +119,14 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(findDialog(w) && findDialog(w)->isActiveWindow());
     QTRY_COMPARE(focusedName(),
                  key == Qt::Key_F ? QStringLiteral("findText") : QStringLiteral("replaceText"));
-    QCOMPARE(shown.topHoldingArea()->text(), QString());
+    QCOMPARE(shown.topHoldingArea()->model()->text(), QString());
     return;
   }
   const bool forward = modifiers == Qt::NoModifier;
   QCOMPARE(selection(w).from, forward ? 8 : 0);
   QCOMPARE(selection(w).to, forward ? 11 : 3);
   QCOMPARE(QApplication::focusWidget(), target);
-  QCOMPARE(shown.documentArea()->text(), QString("two one two one two"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("two one two one two"));
 }
 
 // The keys with which a text box edits itself on this platform.
@@ -228,33 +228,33 @@ void FindTest::editingKeysEditTheDialogsBoxes() {
   QCOMPARE(focusedName(), box);
   QCOMPARE(findDialog(w)->findChild<QLineEdit*>(box)->text(), text);
   QCOMPARE(QApplication::clipboard()->text(), clipboard);
-  QCOMPARE(shown.documentArea()->text(), QString("hello world"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("hello world"));
   QCOMPARE(selection(w).from, 0);
   QCOMPARE(selection(w).to, 5);
-  QVERIFY(!shown.documentArea()->isModified());
+  QVERIFY(!shown.documentArea()->model()->isModified());
 }
 
-void FindTest::findSelectsCountingBytesAndWrapsOnce() {
+void FindTest::findSelectsMatchesAndWrapsOnce() {
   ShownWindow shown;
   TQuillmark& w = shown.window;
   shown.setText("猫と犬と猫", 0, 0);
   startSearch(shown, "猫");
   qm::FindDialog* dialog = findDialog(w);
   shown.key(Qt::Key_Return);
-  QCOMPARE(shown.documentArea()->selectionStart(), 0);
-  QCOMPARE(shown.documentArea()->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(0));
+  QCOMPARE(shown.documentArea()->selectedText(), QString("猫"));
   shown.key(Qt::Key_Return);
-  QCOMPARE(shown.documentArea()->selectionStart(), 8);
-  QCOMPARE(shown.documentArea()->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(4));
+  QCOMPARE(shown.documentArea()->selectedText(), QString("猫"));
   QCOMPARE(dialog->note(), QString());
   shown.key(Qt::Key_F3);
-  QCOMPARE(shown.documentArea()->selectionStart(), 0);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(0));
   QVERIFY2(dialog->note().contains(QStringLiteral("先頭から")), qPrintable(dialog->note()));
   shown.key(Qt::Key_F3, Qt::ShiftModifier);
-  QCOMPARE(shown.documentArea()->selectionStart(), 8);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(4));
   QVERIFY2(dialog->note().contains(QStringLiteral("末尾から")), qPrintable(dialog->note()));
-  QCOMPARE(shown.documentArea()->text(), QString("猫と犬と猫"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("猫と犬と猫"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
   QCOMPARE(focusedName(), QStringLiteral("findText"));
 }
 
@@ -270,7 +270,7 @@ void FindTest::closingGoesBackToTheMatch() {
   QTRY_VERIFY(!findDialog(w)->isVisible());
   QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.type("大阪");
-  QCOMPARE(shown.documentArea()->text(), QString("[[大阪]] は首都"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("[[大阪]] は首都"));
 }
 
 void FindTest::selectionSeedsTheSearch_data() {
@@ -343,7 +343,7 @@ void FindTest::notesInTheDialog() {
   QVERIFY2(findDialog(w)->note().contains(note), qPrintable(findDialog(w)->note()));
   QCOMPARE(selection(w).from, 1);
   QCOMPARE(selection(w).to, 1);
-  QCOMPARE(shown.documentArea()->text(), text);
+  QCOMPARE(shown.documentArea()->model()->text(), text);
 }
 
 void FindTest::onlyTheDocumentIsSearched() {
@@ -425,9 +425,9 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   shown.type(replacement);
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(shown.documentArea()->text(), expected);
+  QTRY_COMPARE(shown.documentArea()->model()->text(), expected);
   QCOMPARE(findDialog(w)->note(), note);
-  QVERIFY(shown.documentArea()->isModified());
+  QVERIFY(shown.documentArea()->model()->isModified());
   // One Ctrl+Z in the document, once the dialog is closed, takes it all
   // back (in the dialog's boxes the key undoes the box's own edits); the
   // text still counts as changed, as after any undo.
@@ -436,8 +436,8 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QVERIFY(qmtest::showActive(&w));
   QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), text);
-  QVERIFY(shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), text);
+  QVERIFY(shown.documentArea()->model()->isModified());
 }
 
 // A search keeps its copy of the text and mends it where edits touched it;
@@ -471,14 +471,14 @@ void FindTest::searchSeesEditsMadeSinceTheLastOne() {
   DialogScript noDialogs;
   qmtest::runActions(&w, noDialogs, (keys + QStringList{"Ctrl+End"}).join(QStringLiteral("; ")));
   QCOMPARE(noDialogs.problems(), QStringList());
-  const QString edited = shown.documentArea()->text();
+  const QString edited = shown.documentArea()->model()->text();
   shown.key(Qt::Key_H, Qt::ControlModifier);
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   QCOMPARE(findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
            QStringLiteral("ab"));
   shown.type("X");
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(shown.documentArea()->text(),
+  QTRY_COMPARE(shown.documentArea()->model()->text(),
                QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
 }
 
@@ -492,19 +492,19 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   // Nothing selected yet: the first press only finds.
   pressAccessKey(shown, Qt::Key_E);
   QTRY_COMPARE(selection(w).to, 1);
-  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a a a"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
   pressAccessKey(shown, Qt::Key_E);
-  QTRY_COMPARE(shown.documentArea()->text(), QString("bb a a"));
+  QTRY_COMPARE(shown.documentArea()->model()->text(), QString("bb a a"));
   QCOMPARE(selection(w).from, 3);
   QCOMPARE(selection(w).to, 4);
-  QVERIFY(shown.documentArea()->isModified());
+  QVERIFY(shown.documentArea()->model()->isModified());
   shown.key(Qt::Key_Escape);
   QTRY_VERIFY(!findDialog(w)->isVisible());
   QVERIFY(qmtest::showActive(&w));
   QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a a a"));
 }
 
 void FindTest::replacementNamingAMissingGroupChangesNothing() {
@@ -519,8 +519,8 @@ void FindTest::replacementNamingAMissingGroupChangesNothing() {
   pressAccessKey(shown, Qt::Key_A);
   QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
                qPrintable(findDialog(w)->note()));
-  QCOMPARE(shown.documentArea()->text(), QString("ab ab"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("ab ab"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
 }
 
 QTEST_MAIN(FindTest)

@@ -2,6 +2,7 @@
 // after a crash, at the user's word; a clean end leaves nothing behind; a
 // journal that cannot be read is set aside with a word.
 
+#include "document/documentfile.h"
 #include "format/textfileformat.h"
 #include "platform/notice.h"
 #include "platform/textarea.h"
@@ -51,13 +52,14 @@ QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const Stat
 
 QStringList windowView(TQuillmark& w) {
   State state;
-  state.caption = w.documentPath();
-  state.documentIsFile = w.documentIsFile();
-  state.modified = qmtest::documentArea(&w)->isModified();
+  state.caption = w.windowTitle();
+  state.documentIsFile = w.documentFile()->isFile();
+  state.modified = qmtest::documentArea(&w)->model()->isModified();
   state.anchor = qmtest::documentArea(&w)->anchorPosition();
   state.caret = qmtest::documentArea(&w)->caretPosition();
-  return view({qmtest::documentArea(&w)->markedText(), qmtest::topHoldingArea(&w)->markedText(),
-               qmtest::bottomHoldingArea(&w)->markedText()},
+  return view({qmtest::documentArea(&w)->model()->markedText(),
+               qmtest::topHoldingArea(&w)->model()->markedText(),
+               qmtest::bottomHoldingArea(&w)->model()->markedText()},
               state);
 }
 
@@ -77,7 +79,7 @@ struct Instance : ShownWindow {
 
   Instance(const QString& folder, DialogScript& script) {
     documentArea()->setFocus();
-    journal = startJournal(&window, folder);
+    journal = window.startJournal(folder);
     QVERIFY(journal);
     QCOMPARE(script.problems().join(u" / "_s), QString());
     QVERIFY(qmtest::showActive(&window));
@@ -202,7 +204,7 @@ void TestRecovery::restoresWhatWasTyped() {
   DialogScript script(m_dir->path());
   auto instance = std::make_unique<Instance>(folder(), script);
   run(*instance, script, actions);
-  QVERIFY(qmtest::documentArea(&instance->window)->text().contains(u"Quillmark'''\n"_s));
+  QVERIFY(qmtest::documentArea(&instance->window)->model()->text().contains(u"Quillmark'''\n"_s));
   crashAndRestore(instance, script);
   QCOMPARE(journals().size(), 1);
   run(*instance, script, u"type:さらに; Tab; type:x"_s);
@@ -220,20 +222,20 @@ void TestRecovery::declinedOrPutOff() {
 
   script.add(u"ask:Esc"_s);
   auto later = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&later->window)->text(), QString());
-  QVERIFY(!qmtest::documentArea(&later->window)->isModified());
+  QCOMPARE(qmtest::documentArea(&later->window)->model()->text(), QString());
+  QVERIFY(!qmtest::documentArea(&later->window)->model()->isModified());
   QCOMPARE(journals(), left);
   later.reset();
 
   script.add(u"ask:N"_s);
   auto declined = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&declined->window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&declined->window)->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
   declined.reset();
 
   // Nothing is asked again.
   Instance next(folder(), script);
-  QCOMPARE(qmtest::documentArea(&next.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&next.window)->model()->text(), QString());
 }
 
 // Several instances died: their journals are offered newest first, and
@@ -267,8 +269,8 @@ void TestRecovery::newestOfferedFirst() {
   QCOMPARE(asked.size(), 2);
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
-  QCOMPARE(qmtest::documentArea(&restored->window)->text(), u"typeda\n"_s);
-  QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
+  QCOMPARE(qmtest::documentArea(&restored->window)->model()->text(), u"typeda\n"_s);
+  QCOMPARE(restored->window.windowTitle(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
 
@@ -324,8 +326,8 @@ void TestRecovery::unreadableJournalsAreSetAside() {
            QString(message).replace(u"%2"_s, m_dir->path()).arg(aside));
   QCOMPARE(qmtest::fileContents(aside), journal);
   QCOMPARE(journals(), QStringList());
-  QCOMPARE(qmtest::documentArea(&instance.window)->text(), QString());
-  QCOMPARE(instance.window.documentPath(), kInitialCaption);
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(), QString());
+  QCOMPARE(instance.window.windowTitle(), kInitialCaption);
 }
 
 // A crash in the middle of a write leaves part of a record: everything
@@ -350,7 +352,7 @@ void TestRecovery::tornJournalRestoresWhatIsWhole() {
 
   script.add(u"ask:Y error"_s);
   auto second = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&second->window)->text(), u"kept"_s);
+  QCOMPARE(qmtest::documentArea(&second->window)->model()->text(), u"kept"_s);
   QCOMPARE(script.shownErrors().size(), 1);
   QVERIFY2(script.shownErrors().at(0).text.contains(u"の 1 バイト) が読み取れません"_s),
            qPrintable(script.shownErrors().at(0).text));
@@ -434,7 +436,7 @@ void TestRecovery::damagedJournalIsSetAsideAndTold() {
   }
   QCOMPARE(script.shownErrors().at(0).text, told);
   QCOMPARE(qmtest::fileContents(aside), journal);
-  QCOMPARE(qmtest::documentArea(&instance.window)->text(), restored);
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(), restored);
   if (answer != u"Y"_s) {
     QCOMPARE(journals(), QStringList());
     return;
@@ -471,7 +473,7 @@ void TestRecovery::journalThatCannotWriteIsToldOnce() {
   instance.journal->flush();
   instance.journal->waitForWriter();
   QCOMPARE(told.size(), 1);
-  QCOMPARE(qmtest::documentArea(&instance.window)->text(),
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(),
            u"start"_s + QString(2000, u'あ') + QString(2000, u'い'));
 
   limit.reset();
@@ -490,7 +492,7 @@ void TestRecovery::journalThatCannotStartIsTold() {
   QVERIFY(qmtest::showActive(&window));
   const QString unusable = path(u"a.txt"_s) + u"/recovery"_s;
   DialogScript script(m_dir->path());
-  QVERIFY(!startJournal(&window, unusable));
+  QVERIFY(!window.startJournal(unusable));
   QCOMPARE(qm::currentNotice(&window),
            u"編集内容の記録をフォルダ %1 に作れません。プログラムが異常終了すると、保存していない"
            u"編集内容は失われます"_s.arg(unusable));
@@ -532,11 +534,11 @@ void TestRecovery::savedWorkIsNotOffered() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s);
-  QVERIFY(qmtest::documentArea(&first->window)->isModified());
+  QVERIFY(qmtest::documentArea(&first->window)->model()->isModified());
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"xa\n"_s, kPatience);
   crash(first);
   Instance second(folder(), script);
-  QCOMPARE(qmtest::documentArea(&second.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&second.window)->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
 }
 
@@ -550,7 +552,7 @@ void TestRecovery::liveJournalsAreNotOffered() {
   run(two, script, u"type:two"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kPatience);
   Instance three(folder(), script);
-  QCOMPARE(qmtest::documentArea(&three.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&three.window)->model()->text(), QString());
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(journals().size(), 2);
   QCOMPARE(journalView(one.journal->path()).value(0), u"one"_s);
@@ -585,7 +587,7 @@ void TestRecovery::rawBytesSaveAsBefore() {
   run(*first, script, u"Ctrl+O open:raw.txt; "_s + actions);
   // What its Save would write (a real Save would leave nothing unsaved).
   const QByteArray expected =
-      qm::textfile::fromText(qmtest::documentArea(&first->window)->markedText()).bytes;
+      qm::textfile::fromText(qmtest::documentArea(&first->window)->model()->markedText()).bytes;
   QVERIFY(expected != raw);
   QVERIFY(expected.contains("\xFF\x80"));
   QVERIFY(expected.contains("\xED\x40\x87\x90"));
@@ -613,7 +615,7 @@ void TestRecovery::openIsOneBase() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
-  const qsizetype length = qmtest::documentArea(&first->window)->text().size();
+  const qsizetype length = qmtest::documentArea(&first->window)->model()->text().size();
   QCOMPARE(length, 300005);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
                             kPatience);
@@ -667,8 +669,8 @@ void TestRecovery::replaceAllAndUndo() {
   QTRY_COMPARE(focused(), u"replaceText"_s);
   qmtest::typeText(QApplication::focusWidget(), u"京都府"_s);
   qmtest::press(Qt::Key_A, Qt::AltModifier);
-  QTRY_VERIFY(!qmtest::documentArea(&first->window)->text().contains(u"東京"_s));
-  QCOMPARE(qmtest::documentArea(&first->window)->text().count(u"京都府"_s), 400);
+  QTRY_VERIFY(!qmtest::documentArea(&first->window)->model()->text().contains(u"東京"_s));
+  QCOMPARE(qmtest::documentArea(&first->window)->model()->text().count(u"京都府"_s), 400);
   qmtest::press(Qt::Key_Escape);
   QTRY_VERIFY(!first->window.findChild<QWidget*>(u"FindDialog1"_s)->isVisible());
   // The window comes back active, Memo1 focused, as a window manager makes it.

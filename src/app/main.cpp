@@ -2,6 +2,7 @@
 #include "platform/apptitle.h"
 #include "platform/translations.h"
 #include "recovery/abnormalend.h"
+#include "recovery/journal.h"
 #include "recovery/startup.h"
 #include "window/quillmark.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
   window.show();
   // Work left by an instance that did not end is offered first; the
   // journal is kept until the window has closed, and then goes with it.
-  const auto journal = qm::journal::startJournal(&window);
+  const auto journal = window.startJournal(qm::journal::Folder::defaultPath());
   // Declared after the journal, so that it goes first: the journal's own
   // end is the clean one that removes it.
   std::optional<qm::journal::AbnormalEnd> abnormalEnd;

@@ -19,7 +19,8 @@ FileDialog::FileDialog(QWidget* parent) : QFileDialog(parent) {
   if (!completer)
     return;
   // Made now, so that this filter, installed after the completer's own,
-  // sees the list's keys first.
+  // sees the list's keys first (Qt runs the filter installed last first).
+  // The box is found by the name Qt 6.4.2 gives it.
   m_completions = completer->popup();
   m_completions->installEventFilter(this);
 }

@@ -27,15 +27,24 @@
 #include <QTimer>
 #include <vector>
 
-class TQuillmark;
-
 namespace qm {
+class DocumentFile;
 class TextArea;
-}
+} // namespace qm
 
 namespace qm::journal {
 
 class Writer;
+
+// What one journal follows, and what a restore writes into: the three text
+// areas in the journal's order (the document, the top holding area, the
+// bottom one) and the document's file state.
+struct Journaled {
+  std::array<TextArea*, kAreaCount> areas{};
+  DocumentFile* file = nullptr;
+
+  TextArea* document() const { return areas[0]; }
+};
 
 class Journal : public QObject {
   Q_OBJECT
@@ -45,13 +54,13 @@ public:
   // How often a journal that could not write tries again by itself.
   static constexpr int kRetryInterval = 5000; // milliseconds
 
-  // Journals `window` in a new journal in `folder`, from its texts as they
-  // are now; nullptr when no journal can be made there. Nothing is written
-  // before the first change.
-  static std::unique_ptr<Journal> start(TQuillmark* window, const Folder& folder);
-  // Goes on with a journal that was just restored into `window`: its
+  // Journals `journaled` in a new journal in `folder`, from its texts as
+  // they are now; nullptr when no journal can be made there. Nothing is
+  // written before the first change.
+  static std::unique_ptr<Journal> start(const Journaled& journaled, const Folder& folder);
+  // Goes on with a journal that was just restored into `journaled`: its
   // intact part stays, and the lock passes to the new journal.
-  static std::unique_ptr<Journal> resume(TQuillmark* window, Folder::LeftOver journal,
+  static std::unique_ptr<Journal> resume(const Journaled& journaled, Folder::LeftOver journal,
                                          const Contents& contents);
 
   // The clean end: the journal and its lock are removed.
@@ -83,20 +92,20 @@ Q_SIGNALS:
   void keepingUpChanged(bool keepingUp);
 
 private:
-  Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lock);
-  void connectWindow();
+  Journal(const Journaled& journaled, QString path, std::unique_ptr<QLockFile> lock);
+  void connectJournaled();
   TextArea* area(int index) const;
   State currentState() const;
-  Base baseFromWindow();
+  Base baseFromTexts();
   void noteChange();
   void edited(int area, qsizetype from, qsizetype removed, qsizetype added);
   void loaded(int area, const MarkedText& text);
   void written(const QString& path, const MarkedText& text);
-  void rebaseFromWindow();
+  void rebaseFromTexts();
   void watchFileBase(const FileBase& file);
   void fileBaseChanged(const QString& path);
 
-  TQuillmark* m_window;
+  Journaled m_journaled;
   QString m_path;
   std::unique_ptr<QLockFile> m_lock;
   std::unique_ptr<Writer> m_writer;

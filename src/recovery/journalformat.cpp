@@ -255,6 +255,8 @@ QByteArray record(const Base& base) {
 }
 
 QByteArray record(const Edit& edit) {
+  Q_ASSERT(edit.area >= 0 && edit.area < kAreaCount);
+  Q_ASSERT(edit.from >= 0 && edit.removed >= 0);
   Writer out;
   out.u8(EditRecord);
   out.u8(quint8(edit.area));
@@ -280,8 +282,8 @@ QByteArray textHash(const MarkedText& text) {
     Writer count;
     count.u32(quint32(text.text.size()));
     hash.addData(count.data());
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.text.utf16()),
-                                text.text.size() * 2));
+    hash.addData(
+        QByteArrayView(reinterpret_cast<const char*>(text.text.utf16()), text.text.size() * 2));
   } else {
     Writer units;
     units.string(text.text);

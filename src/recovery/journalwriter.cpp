@@ -162,6 +162,7 @@ void Writer::run() {
 }
 
 void Writer::doRebase(BaseJob& job) {
+  Q_ASSERT(onWriterThread());
   Base& base = job.base;
   if (!job.filePath.isEmpty()) {
     // The size and time of the file as it was read, from one look at it.
@@ -184,6 +185,7 @@ void Writer::doRebase(BaseJob& job) {
 }
 
 void Writer::doResume(qint64 goodLength) {
+  Q_ASSERT(onWriterThread());
   const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0 || ::ftruncate(fd, goodLength) != 0 || ::fdatasync(fd) != 0 ||
       ::lseek(fd, goodLength, SEEK_SET) != goodLength) {
@@ -198,6 +200,7 @@ void Writer::doResume(qint64 goodLength) {
 
 // Writes the base waiting to be written, if any, then the records waiting.
 bool Writer::writeOut() {
+  Q_ASSERT(onWriterThread());
   if (m_pendingBase) {
     const int fd = replaceFile(m_path, *m_pendingBase, m_unwritten);
     if (fd < 0)
@@ -229,6 +232,7 @@ bool Writer::writeOut() {
 }
 
 void Writer::doCompact() {
+  Q_ASSERT(onWriterThread());
   if (!writeOut())
     return tellKeepingUp(false);
   QFile file(m_path);
@@ -267,11 +271,13 @@ void Writer::tellKeepingUp(bool keepingUp) {
 }
 
 void Writer::baseLost() {
+  Q_ASSERT(onWriterThread());
   if (m_context && m_listener.baseLost)
     QMetaObject::invokeMethod(m_context, m_listener.baseLost, Qt::QueuedConnection);
 }
 
 void Writer::tellFileBase(const Base& base) {
+  Q_ASSERT(onWriterThread());
   if (!m_context || !m_listener.fileBase)
     return;
   const FileBase file = base.fromFile ? base.file : FileBase();

@@ -79,6 +79,7 @@ private:
   void post(std::function<void()> job);
   void run();
 
+  bool onWriterThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
   // On the writer's thread:
   void doRebase(BaseJob& job);
   void doResume(qint64 goodLength);

@@ -1,10 +1,12 @@
 #include "recovery/startup.h"
 
+#include "document/document.h"
+#include "document/documentfile.h"
+#include "format/filestamp.h"
+#include "format/textfile.h"
 #include "platform/messageboxes.h"
-#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "recovery/replay.h"
-#include "window/quillmark.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,26 +50,32 @@ QString damagedMessage(const Contents& contents, qint64 fileSize, bool restored,
 
 } // namespace
 
-BaseProblem restoreInto(TQuillmark* window, const Contents& contents) {
+BaseProblem restoreInto(const Journaled& journaled, const Contents& contents) {
   Restored restored;
   const BaseProblem problem = replay(contents, &restored);
   if (problem != BaseProblem::None)
     return problem;
-  window->Memo2->loadText(restored.texts[1]);
-  window->Memo3->loadText(restored.texts[2]);
-  window->Memo1->loadText(restored.texts[0]);
+  TextArea* document = journaled.document();
+  journaled.areas[1]->model()->loadText(restored.texts[1]);
+  journaled.areas[2]->model()->loadText(restored.texts[2]);
+  document->model()->loadText(restored.texts[0]);
   // Not saved since: closing asks about it again.
-  window->Memo1->document()->setModified(true);
-  window->setDocumentPath(restored.state.caption, restored.state.documentIsFile,
+  document->model()->setModified();
+  journaled.file->restore(restored.state.caption, restored.state.documentIsFile,
                           restored.state.stamp);
-  window->Memo1->selectRange(restored.state.anchor, restored.state.caret);
+  // Work restored on a file that a zero byte cuts short: Save asks too.
+  if (restored.state.documentIsFile)
+    journaled.file->setCut(fileStamp(restored.state.caption),
+                           textfile::bytesLeftOut(restored.state.caption));
+  document->selectRange(restored.state.anchor, restored.state.caret);
   return BaseProblem::None;
 }
 
-namespace {
-
-// The journal to keep from now on: one left over and restored, or a new one.
-std::unique_ptr<Journal> offerLeftOvers(TQuillmark* window, const Folder& folder) {
+std::unique_ptr<Journal> startJournal(const Journaled& journaled, QWidget* window,
+                                      const QString& path) {
+  const Folder folder(path);
+  if (!folder.prepare())
+    return nullptr;
   // Locks still held here are given up on return: those journals wait for
   // the next start.
   std::vector<Folder::LeftOver> leftOvers = folder.claimLeftOvers();
@@ -104,51 +112,22 @@ std::unique_ptr<Journal> offerLeftOvers(TQuillmark* window, const Folder& folder
         folder.discard(journal);
       continue;
     }
-    const BaseProblem problem = restoreInto(window, contents);
+    const BaseProblem problem = restoreInto(journaled, contents);
     if (problem != BaseProblem::None) {
       showError(window, unusableMessage(problem, state, folder.setAside(journal)));
       continue;
     }
     if (!contents.damaged)
-      return Journal::resume(window, std::move(journal), contents);
+      return Journal::resume(journaled, std::move(journal), contents);
     // Going on with it would cut off the part that cannot be read: it is set
     // aside whole, and a new journal starts from what was restored.
     tellDamage(true);
-    std::unique_ptr<Journal> fresh = Journal::start(window, folder);
+    std::unique_ptr<Journal> fresh = Journal::start(journaled, folder);
     if (fresh)
       fresh->flush();
     return fresh;
   }
-  return Journal::start(window, folder);
-}
-
-const QString kNoJournal =
-    QStringLiteral("編集内容の記録をフォルダ %1 に作れません。プログラムが異常終了すると、"
-                   "保存していない編集内容は失われます");
-const QString kJournalBehind =
-    QStringLiteral("編集内容の記録をディスクに書き込めません (空き容量かファイルサイズの制限を"
-                   "確かめてください)。書き込めるようになるまで、プログラムが異常終了すると最近の"
-                   "編集内容は失われます");
-const QString kJournalCaughtUp = QStringLiteral("編集内容の記録の書き込みが元に戻りました");
-
-} // namespace
-
-std::unique_ptr<Journal> startJournal(TQuillmark* window, const QString& path) {
-  const Folder folder(path);
-  std::unique_ptr<Journal> journal;
-  if (folder.prepare())
-    journal = offerLeftOvers(window, folder);
-  if (!journal) {
-    showNotice(window, kNoJournal.arg(path));
-    return nullptr;
-  }
-  QObject::connect(journal.get(), &Journal::keepingUpChanged, window, [window](bool keepingUp) {
-    if (keepingUp)
-      showPassingNotice(window, kJournalCaughtUp);
-    else
-      showNotice(window, kJournalBehind);
-  });
-  return journal;
+  return Journal::start(journaled, folder);
 }
 
 } // namespace qm::journal

@@ -47,6 +47,7 @@ Replacement::Replacement(const QString& text, bool regex) {
 }
 
 QString Replacement::expand(const Match& match, const QString& text) const {
+  Q_ASSERT(match.found() && match.from() >= 0 && match.to() <= text.size());
   QString out;
   for (const Piece& piece : m_pieces) {
     if (piece.group < 0) {

@@ -252,6 +252,8 @@ AllResult Searcher::findAll(const Haystack& haystack, const QDeadlineTimer& dead
     }
     emptyAt = r.match.length() == 0 ? r.match.from() : -1;
     pos = r.match.to();
+    // Ascending and none overlapping, as replacing them all at once needs.
+    Q_ASSERT(all.matches.empty() || all.matches.back().to() <= r.match.from());
     all.matches.push_back(std::move(r.match));
   }
   all.outcome = all.matches.empty() ? Outcome::NotFound : Outcome::Found;

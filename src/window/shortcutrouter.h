@@ -20,7 +20,8 @@ namespace qm {
 // no item owns (Ctrl+Insert, Shift+Insert, Shift+Delete) still reach the
 // focused area. Qt would also take Ctrl with a keypad digit for Ctrl with the
 // main-row digit; only the main row gives the heading shortcuts, and Ctrl
-// with a keypad digit types nothing.
+// with a keypad digit types nothing. (Both checked on Qt 6.4.2;
+// tst_qtassumptions fails should either change.)
 //
 // A modeless dialog of the window's (find and replace) takes the items'
 // keys too: extendTo() makes every item's shortcut run there, on the
