@@ -46,7 +46,8 @@ Nanos toggle(TQuillmark& window, bool fromAll) {
     selectAll->trigger();
     settle();
   });
-  require(memo->selectionLength() == (fromAll ? 0 : memo->textLength()),
+  const qm::TextArea::Range selection = memo->selectedRange();
+  require(selection.to - selection.from == (fromAll ? 0 : memo->model()->length()),
           "the toggle changing the selection");
   return time;
 }
@@ -82,7 +83,7 @@ void markup(const Context& context) {
 void paste(const Context& context) {
   const QString clip = decodeCp932(readWholeFile(context.inputs.mb1));
   EditorWindow editor(context.inputs.mb20);
-  qmtest::topHoldingArea(&editor.window)->loadText(clip);
+  qmtest::topHoldingArea(&editor.window)->model()->loadText(clip);
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.mb20)));

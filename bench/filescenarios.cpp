@@ -61,7 +61,7 @@ void checkSameText(const QString& path, const Look& look) {
   require(editor.loadDocument(path), "loading in the editor");
   BareWindow bare(look);
   loadBare(bare, path);
-  require(qmtest::documentArea(&editor)->text() == bare.main->toPlainText(),
+  require(qmtest::documentArea(&editor)->model()->text() == bare.main->toPlainText(),
           "both sides loading the same text");
 }
 
@@ -122,9 +122,9 @@ void loadUtf8(const Context& context, const QString& label, const QString& utf8,
               const QString& shiftJis, int reps, double goal) {
   TQuillmark check;
   require(check.loadDocument(utf8), "loading UTF-8 in the editor");
-  require(check.documentFormat().encoding == qm::textfile::Encoding::Utf8, "UTF-8 found");
-  const QString text = check.Memo1->text();
-  require(check.loadDocument(shiftJis) && check.Memo1->text() == text,
+  require(check.documentFile()->format().encoding == qm::textfile::Encoding::Utf8, "UTF-8 found");
+  const QString text = check.documentArea()->model()->text();
+  require(check.loadDocument(shiftJis) && check.documentArea()->model()->text() == text,
           "both files holding the same text");
   const Samples samples = interleave(
       reps, [&] { return loadEditor(utf8); }, [&] { return loadEditor(shiftJis); });
@@ -185,8 +185,8 @@ void saveReferences(const Context& context, int reps, double goal) {
   require(plain.loadDocument(context.inputs.mb20), "loading in the editor");
   TQuillmark marked;
   showExposed(&marked);
-  qmtest::documentArea(&marked)->loadText(
-      withUnencodable(qmtest::documentArea(&plain)->text(), kCount));
+  qmtest::documentArea(&marked)->model()->loadText(
+      withUnencodable(qmtest::documentArea(&plain)->model()->text(), kCount));
   settle();
 
   const QDir folder(context.inputs.folder);

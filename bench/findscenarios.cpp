@@ -40,8 +40,8 @@ Nanos findToEnd(TQuillmark& window, bool edited) {
     // A change at the start, untimed, so that the search has to mend its
     // copy of the text.
     select(memo, 0, 0);
-    memo->applyEdits({{0, 0, QStringLiteral("x")}});
-    memo->applyEdits({{0, 1, QString()}});
+    memo->model()->applyEdits({{0, 0, QStringLiteral("x")}});
+    memo->model()->applyEdits({{0, 1, QString()}});
   }
   select(memo, 0, 0);
   const Nanos time = timed([&] {
@@ -56,9 +56,9 @@ void findNext(const Context& context) {
   EditorWindow editor(context.inputs.mb20);
   qm::TextArea* memo = qmtest::documentArea(&editor.window);
   const int end = endOf(memo);
-  memo->applyEdits({{end, end, kMarker}});
+  memo->model()->applyEdits({{end, end, kMarker}});
   query(editor.window, kMarker, QString());
-  const QString text = memo->text();
+  const QString text = memo->model()->text();
   // Case set aside, as the dialog searches unless told otherwise.
   auto indexOf = [&] {
     qsizetype at = -1;
@@ -107,7 +107,7 @@ void replaceAll(const Context& context) {
   constexpr qsizetype kMatches = 100000;
   EditorWindow editor(withCommas(context, kMatches));
   qm::TextArea* memo = qmtest::documentArea(&editor.window);
-  const QString original = memo->text();
+  const QString original = memo->model()->text();
   const QString word = QStringLiteral("、");
   const QString replacement = QStringLiteral("，");
   require(original.count(word) == kMatches, "100,000 matches in the article");
@@ -123,10 +123,10 @@ void replaceAll(const Context& context) {
       editor.window.findCommands()->replaceAll();
       settle();
     });
-    require(memo->holds(result), "replace all giving the replaced text");
+    require(memo->model()->holds(result), "replace all giving the replaced text");
     memo->undo();
     settle();
-    require(memo->holds(original), "undo taking the replacements back");
+    require(memo->model()->holds(original), "undo taking the replacements back");
     return time;
   };
   const Samples samples = interleave(context.reps(5), ours, [&] { return loadFile(resultPath); });

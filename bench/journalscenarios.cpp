@@ -5,6 +5,7 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "document/documentfile.h"
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "recovery/journal.h"
@@ -33,11 +34,11 @@ struct Editor {
   Editor(const QString& path, const QString& journals) {
     showExposed(&window);
     if (!journals.isEmpty()) {
-      journal = Journal::start(&window, qm::journal::Folder(journals));
+      journal = Journal::start(window.journaled(), qm::journal::Folder(journals));
       require(journal != nullptr, "starting a journal");
     }
     window.openFile(path);
-    require(window.documentIsFile(), "opening in the editor");
+    require(window.documentFile()->isFile(), "opening in the editor");
     settle();
     idle();
   }
@@ -140,7 +141,8 @@ Nanos restore(const QString& journalPath) {
   showExposed(&window);
   const Nanos time = timed([&] {
     const qm::journal::Contents contents = qm::journal::parse(readWholeFile(journalPath));
-    require(qm::journal::restoreInto(&window, contents) == qm::journal::BaseProblem::None,
+    require(qm::journal::restoreInto(window.journaled(), contents) ==
+                qm::journal::BaseProblem::None,
             "restoring");
     settle();
   });

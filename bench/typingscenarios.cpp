@@ -55,7 +55,7 @@ void longLine(const Context& context) {
   BareWindow bare(context.look);
   showExposed(&bare);
   bare.main->setPlainText(decodeCp932(readWholeFile(context.inputs.line100k)));
-  require(bare.main->toPlainText() == qmtest::documentArea(&editor.window)->text(),
+  require(bare.main->toPlainText() == qmtest::documentArea(&editor.window)->model()->text(),
           "both sides holding the line");
   for (bool wrap : {true, false}) {
     setWrap(editor.window, wrap);

@@ -244,9 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++i;
   for (int r = 0; r < repeats; ++r)
     model.text = model.text + pattern;
-  document->loadText(model.text.marked());
-  top->loadText(QString());
-  bottom->loadText(QString());
+  document->model()->loadText(model.text.marked());
+  top->model()->loadText(QString());
+  bottom->model()->loadText(QString());
 
   bool typedSinceReplacement = false;
   for (; i < size; ++i) {
@@ -278,12 +278,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       command.apply(model);
     }
     const qm::TextArea::Range selection = document->selectedRange();
-    check(Piece::of(document->markedText()) == model.text, "document text and marks");
+    check(Piece::of(document->model()->markedText()) == model.text, "document text and marks");
     check(selection.from == model.start && selection.to == model.end, "selection");
-    check(Piece::of(top->markedText()) == model.memo2, "top holding area");
-    check(Piece::of(bottom->markedText()) == model.memo3, "bottom holding area");
-    check(document->textLength() == bytesOf(model.text.text), "byte length");
-    check(document->selectionLength() == bytesOf(model.selected().text), "selection byte length");
+    check(Piece::of(top->model()->markedText()) == model.memo2, "top holding area");
+    check(Piece::of(bottom->model()->markedText()) == model.memo3, "bottom holding area");
+    check(document->model()->length() == model.text.text.size(), "length");
     check(!top->isHidden() == showTop->isChecked(), "top area check mark");
     check(!bottom->isHidden() == showBottom->isChecked(), "bottom area check mark");
     check(document->wordWrap() == wordWrap->isChecked(), "word wrap check mark");

@@ -228,9 +228,25 @@ void TestCommandLine::helpAndVersion_data() {
   QTest::newRow("--help, without a display")
       << QStringList{u"--help"_s} << QString() << 0 << u"...[file]"_s << QString();
   QTest::newRow("-h") << QStringList{u"-h"_s} << QString() << 0 << u"...--version"_s << QString();
+  QTest::newRow("--help says what -h does in Japanese")
+      << QStringList{u"--help"_s} << QString() << 0
+      << u"...-h, --help     コマンドラインオプションのヘルプを表示する。"_s << QString();
+  QTest::newRow("--help says what --help-all does in Japanese")
+      << QStringList{u"--help"_s} << QString() << 0
+      << u"...--help-all     Qt 固有のオプションも含めたヘルプを表示する。"_s << QString();
+  // Said in Japanese, with or without a display; status 2, as for any
+  // misuse of a command.
+  const QString unknown = u"quillmark: 不明なオプションです: "_s;
   QTest::newRow("unknown option: a message, no window")
-      << QStringList{u"--frobnicate"_s, u"a.txt"_s} << u"offscreen"_s << 1 << QString()
-      << u"frobnicate"_s;
+      << QStringList{u"--frobnicate"_s, u"a.txt"_s} << u"offscreen"_s << 2 << QString()
+      << unknown + u"--frobnicate"_s;
+  QTest::newRow("unknown option, without a display")
+      << QStringList{u"--bogus"_s} << QString() << 2 << QString() << unknown + u"--bogus"_s;
+  QTest::newRow("unknown short option after a file, without a display")
+      << QStringList{u"a.txt"_s, u"-x"_s} << QString() << 2 << QString() << unknown + u"-x"_s;
+  QTest::newRow("unknown option after a Qt option")
+      << QStringList{u"-style"_s, u"fusion"_s, u"--bogus"_s} << u"offscreen"_s << 2 << QString()
+      << unknown + u"--bogus"_s;
 }
 
 void TestCommandLine::helpAndVersion() {

@@ -6,6 +6,7 @@
 // dialogs' file-name box, typed into key by key with its completion list
 // shown, does on Return what the user means.
 
+#include "document/document.h"
 #include "platform/filedialog.h"
 #include "platform/modaldialog.h"
 #include "platform/textarea.h"
@@ -156,10 +157,10 @@ void TestDialogFocus::checkKeyboardIsBack(TQuillmark& window, QWidget* area) {
 
   auto* text = qobject_cast<qm::TextArea*>(area);
   if (text) {
-    QString expected = text->text();
+    QString expected = text->model()->text();
     expected.insert(text->textCursor().position(), u'Z');
     typeKeys(u"Z"_s);
-    QCOMPARE(text->text(), expected);
+    QCOMPARE(text->model()->text(), expected);
   }
   const bool wrapped = qmtest::action(&window, "mnuWordWrap")->isChecked();
   pressKeys(u"Ctrl+Alt+W"_s);

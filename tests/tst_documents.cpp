@@ -1,4 +1,5 @@
 #include "format/textfileformat.h"
+#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "support/actions.h"
 #include "support/dialogscript.h"
@@ -118,6 +119,10 @@ private Q_SLOTS:
   void reload_data();
   void reload();
   void fileDialogs();
+  void zeroByteCutsTheText_data();
+  void zeroByteCutsTheText();
+  void dialogPathsThroughLinks_data();
+  void dialogPathsThroughLinks();
   void encodings_data();
   void encodings();
   void encodingChoices_data();
@@ -189,10 +194,106 @@ void TestDocuments::checkFlow() {
   errors.replaceInStrings(u"%d"_s, m_dir->path());
   QCOMPARE(shown, errors);
   QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), modified);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
+}
+
+// A zero byte ends the text that Open reads. Writing the text over that
+// file would lose the bytes after it: Save and Save As onto it ask first,
+// No by default; Save As to another file does not.
+void TestDocuments::zeroByteCutsTheText_data() {
+  QTest::addColumn<QString>("actions"); // after Ctrl+O open:z.txt; type:X
+  QTest::addColumn<int>("questions");
+  QTest::addColumn<QByteArray>("z"); // z.txt afterwards
+  QTest::addColumn<QString>("c");    // c.txt afterwards, or empty for none
+
+  const QByteArray cut("ab\0cd\r\n", 7);
+  QTest::newRow("Save, Yes writes the text")
+      << u"Ctrl+S ask:Y"_s << 1 << QByteArray("Xab") << QString();
+  QTest::newRow("Save, No leaves the file") << u"Ctrl+S ask:N"_s << 1 << cut << QString();
+  QTest::newRow("Save, Return answers No") << u"Ctrl+S ask:Return"_s << 1 << cut << QString();
+  QTest::newRow("Save, Esc answers No") << u"Ctrl+S ask:Esc"_s << 1 << cut << QString();
+  QTest::newRow("Save, the close box answers No") << u"Ctrl+S ask:close"_s << 1 << cut << QString();
+  QTest::newRow("Save As onto the file asks")
+      << u"Shift+Ctrl+S save:z.txt ask:N"_s << 1 << cut << QString();
+  QTest::newRow("Save As to another file does not ask")
+      << u"Shift+Ctrl+S save:c.txt"_s << 0 << cut << u"Xab"_s;
+  QTest::newRow("after Yes, Save asks no more")
+      << u"Ctrl+S ask:Y; type:Y; Ctrl+S"_s << 1 << QByteArray("XYab") << QString();
+}
+
+void TestDocuments::zeroByteCutsTheText() {
+  QFETCH(QString, actions);
+  QFETCH(int, questions);
+  QFETCH(QByteArray, z);
+  QFETCH(QString, c);
+  const QByteArray cut("ab\0cd\r\n", 7);
+  QVERIFY(putFile(path(u"z.txt"_s), cut));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  runActions(&window, script, u"Ctrl+O open:z.txt"_s);
+  // Told at once, without a box that would stop the open.
+  QCOMPARE(
+      qm::currentNotice(&window),
+      u"ファイル %1 はゼロのバイトまでを読み込みました (後の 5 バイトは読み込まれていません)"_s.arg(
+          path(u"z.txt"_s)));
+  runActions(&window, script, u"type:X;"_s + actions);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(script.shownQuestions().size(), questions);
+  for (const QString& question : script.shownQuestions())
+    QCOMPARE(question,
+             u"ファイル %1 はゼロのバイトから後の 5 バイトが読み込まれていません。"
+             u"保存するとその 5 バイトは失われます。上書きしますか？"_s.arg(path(u"z.txt"_s)));
+  QFile written(path(u"z.txt"_s));
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  QCOMPARE(written.readAll(), z);
+  QFile other(path(u"c.txt"_s));
+  QCOMPARE(other.open(QIODevice::ReadOnly) ? QString::fromLatin1(other.readAll()) : QString(), c);
+  QCOMPARE(window.windowTitle(), path(u"z.txt"_s));
+}
+
+// A path typed into the file dialogs with ".." after a symbolic link to a
+// folder names the file the system names: the parent of the folder the link
+// points to, not the folder that holds the link.
+void TestDocuments::dialogPathsThroughLinks_data() {
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<QString>("caption"); // in the fixture folder
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("files"); // the real folder's, afterwards
+
+  QTest::newRow("Open") << u"Ctrl+O open:alias/../t.txt"_s << u"alias/../t.txt"_s << u"REAL"_s
+                        << QStringList{u"sub/"_s, file(u"t.txt"_s, "REAL")};
+  QTest::newRow("Open, then Save")
+      << u"Ctrl+O open:alias/../t.txt; type:x; Ctrl+S"_s << u"alias/../t.txt"_s << u"xREAL"_s
+      << QStringList{u"sub/"_s, file(u"t.txt"_s, "xREAL")};
+  QTest::newRow("Save As") << u"type:new; Shift+Ctrl+S save:alias/../new.txt"_s << QString()
+                           << u"new"_s
+                           << QStringList{file(u"new.txt"_s, "new"), u"sub/"_s,
+                                          file(u"t.txt"_s, "REAL")};
+}
+
+void TestDocuments::dialogPathsThroughLinks() {
+  QFETCH(QString, actions);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  QFETCH(QStringList, files);
+  QDir top(m_dir->path());
+  QVERIFY(top.mkpath(u"real/sub"_s));
+  QVERIFY(putFile(top.filePath(u"real/t.txt"_s), "REAL"));
+  QVERIFY(putFile(top.filePath(u"t.txt"_s), "DECOY"));
+  QVERIFY(QFile::link(u"real/sub"_s, top.filePath(u"alias"_s)));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  DialogScript script(m_dir->path());
+  runActions(&window, script, actions);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+  QCOMPARE(window.windowTitle(), caption.isEmpty() ? kInitialCaption : path(caption));
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
+  QCOMPARE(listing(top.filePath(u"real"_s)), files);
+  QCOMPARE(listing(m_dir->path()), filesWith({u"alias/"_s, u"real/"_s, file(u"t.txt"_s, "DECOY")}));
 }
 
 void TestDocuments::open_data() {
@@ -413,9 +514,9 @@ void TestDocuments::fileKinds() {
            names);
   const bool opened = command == u"open"_s && regular;
   QCOMPARE(window.windowTitle(), opened ? path(name) : kInitialCaption);
-  QCOMPARE(qmtest::documentArea(&window)->text(), opened                 ? u"a\n"_s
-                                                  : command == u"open"_s ? QString()
-                                                                         : u"x"_s);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), opened                 ? u"a\n"_s
+                                                           : command == u"open"_s ? QString()
+                                                                                  : u"x"_s);
   if (regular) {
     QFile saved(node);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -496,8 +597,8 @@ void TestDocuments::changedOnDisk() {
     expected << asked;
   QCOMPARE(script.shownQuestions(), expected);
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), true);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), true);
   QCOMPARE(!window.isVisible(), closed);
   QCOMPARE(listing(m_dir->path()), files);
 }
@@ -529,10 +630,10 @@ void TestDocuments::reload() {
   runActions(&window, script, u"Ctrl+O open:a.txt; "_s + edit + u"; Ctrl+O ask:N open:a.txt"_s);
 
   QCOMPARE(script.problems().join(u" / "_s), QString());
-  QCOMPARE(qmtest::documentArea(&window)->text(), text);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), caret);
   QCOMPARE(qmtest::documentArea(&window)->document()->isUndoAvailable(), undo);
-  QCOMPARE(qmtest::documentArea(&window)->isModified(), modified);
+  QCOMPARE(qmtest::documentArea(&window)->model()->isModified(), modified);
 }
 
 // What each file dialog shows at first, and that it shows the last chosen
@@ -655,7 +756,7 @@ void TestDocuments::encodings() {
     QVERIFY(qmtest::showActive(&window));
     DialogScript script(m_dir->path());
     runActions(&window, script, u"Ctrl+O open:u.txt"_s);
-    QCOMPARE(qmtest::documentArea(&window)->text(), text);
+    QCOMPARE(qmtest::documentArea(&window)->model()->text(), text);
     runActions(&window, script, save.actions);
     QCOMPARE(script.problems().join(u" / "_s), QString());
     QCOMPARE(script.shownErrors().size(), 0);
@@ -787,16 +888,16 @@ void TestDocuments::longOpen() {
   QVERIFY(!window.findChild<QProgressDialog*>());
   if (loaded) {
     QCOMPARE(window.windowTitle(), path(u"big.txt"_s));
-    QCOMPARE(qmtest::documentArea(&window)->text(),
+    QCOMPARE(qmtest::documentArea(&window)->model()->text(),
              u"日本語の記事 [[link]]\n"_s.repeated(kBigLines));
-    QVERIFY(!qmtest::documentArea(&window)->isModified());
+    QVERIFY(!qmtest::documentArea(&window)->model()->isModified());
     return;
   }
   QCOMPARE(window.windowTitle(), path(u"a.txt"_s));
-  QCOMPARE(qmtest::documentArea(&window)->text(), u"xa\n"_s);
+  QCOMPARE(qmtest::documentArea(&window)->model()->text(), u"xa\n"_s);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().anchor(), 1);
   QCOMPARE(qmtest::documentArea(&window)->textCursor().position(), 2);
-  QVERIFY(qmtest::documentArea(&window)->isModified());
+  QVERIFY(qmtest::documentArea(&window)->model()->isModified());
   QVERIFY(qmtest::documentArea(&window)->document()->isUndoAvailable());
 }
 

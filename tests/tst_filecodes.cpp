@@ -299,7 +299,7 @@ void TestFileCodes::referencesQuestion() {
   QCOMPARE(buttons, u"はい(&Y)|いいえ(&N)"_s);
   QCOMPARE(focused, u"いいえ(&N)"_s);
   QCOMPARE(fileContents(path(u"doc.txt"_s)), QByteArray("a"));
-  QCOMPARE(m_window->documentArea()->text(), u"a"_s + typed);
+  QCOMPARE(m_window->documentArea()->model()->text(), u"a"_s + typed);
 }
 
 QTEST_MAIN(TestFileCodes)

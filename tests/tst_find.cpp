@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -64,7 +65,9 @@ private Q_SLOTS:
   void keysReachTheSearchFromEveryArea();
   void menuKeysKeepTheirCommandsInTheDialog_data();
   void menuKeysKeepTheirCommandsInTheDialog();
-  void findSelectsCountingBytesAndWrapsOnce();
+  void editingKeysEditTheDialogsBoxes_data();
+  void editingKeysEditTheDialogsBoxes();
+  void findSelectsMatchesAndWrapsOnce();
   void closingGoesBackToTheMatch();
   void selectionSeedsTheSearch_data();
   void selectionSeedsTheSearch();
@@ -116,14 +119,25 @@ void FindTest::keysReachTheSearchFromEveryArea() {
     QTRY_VERIFY(findDialog(w) && findDialog(w)->isActiveWindow());
     QTRY_COMPARE(focusedName(),
                  key == Qt::Key_F ? QStringLiteral("findText") : QStringLiteral("replaceText"));
-    QCOMPARE(shown.topHoldingArea()->text(), QString());
+    QCOMPARE(shown.topHoldingArea()->model()->text(), QString());
     return;
   }
   const bool forward = modifiers == Qt::NoModifier;
   QCOMPARE(selection(w).from, forward ? 8 : 0);
   QCOMPARE(selection(w).to, forward ? 11 : 3);
   QCOMPARE(QApplication::focusWidget(), target);
-  QCOMPARE(shown.documentArea()->text(), QString("two one two one two"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("two one two one two"));
+}
+
+// The keys with which a text box edits itself on this platform.
+static bool isEditingKey(const QKeySequence& key) {
+  for (QKeySequence::StandardKey standard :
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo}) {
+    if (QKeySequence::keyBindings(standard).contains(key))
+      return true;
+  }
+  return false;
 }
 
 void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
@@ -131,15 +145,15 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog_data() {
   TQuillmark window;
   for (QAction* menu : window.menuBar()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
-      if (!item->shortcut().isEmpty())
+      if (!item->shortcut().isEmpty() && !isEditingKey(item->shortcut()))
         QTest::newRow(qPrintable(item->shortcut().toString())) << item->objectName();
     }
   }
 }
 
-// Every menu item's key runs the item with the focus in the dialog's search
-// box, and the box does not take the key for itself (no paste, no select
-// all, no undo of its own).
+// Every menu item's key but the standard editing keys runs the item with
+// the focus in the dialog's search box, and the box does not take the key
+// for itself.
 void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   QFETCH(QString, item);
   ShownWindow shown;
@@ -163,27 +177,84 @@ void FindTest::menuKeysKeepTheirCommandsInTheDialog() {
   QCOMPARE(box->text(), QString("abc"));
 }
 
-void FindTest::findSelectsCountingBytesAndWrapsOnce() {
+// The standard editing keys in the dialog's boxes edit the box, as in the
+// find box of any editor, and leave the document and its selection alone.
+void FindTest::editingKeysEditTheDialogsBoxes_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("keys"); // pressed in turn, after "world" is typed
+  QTest::addColumn<QString>("text"); // the box's text afterwards
+  QTest::addColumn<QString>("clipboard");
+  struct Row {
+    const char* name;
+    const char* keys;
+    const char* text;
+    const char* clipboard;
+  };
+  const Row rows[] = {
+      {"Ctrl+V pastes", "Ctrl+V", "worldpasted", "pasted"},
+      {"Shift+Insert pastes", "Shift+Ins", "worldpasted", "pasted"},
+      {"Ctrl+A, Ctrl+C copies the box", "Ctrl+A Ctrl+C", "world", "world"},
+      {"Ctrl+A, Ctrl+Insert copies the box", "Ctrl+A Ctrl+Ins", "world", "world"},
+      {"Ctrl+A, Ctrl+X cuts the box", "Ctrl+A Ctrl+X", "", "world"},
+      {"Ctrl+A, Shift+Delete cuts the box", "Ctrl+A Shift+Del", "", "world"},
+      {"Ctrl+Z undoes the box's cut", "Ctrl+A Ctrl+X Ctrl+Z", "world", "world"},
+      {"Ctrl+A selects the box's text, which typing replaces", "Ctrl+A X", "x", "pasted"},
+  };
+  for (const char* box : {"findText", "replaceText"}) {
+    for (const Row& row : rows)
+      QTest::addRow("%s in %s", row.name, box)
+          << QString::fromLatin1(box) << QString::fromLatin1(row.keys)
+          << QString::fromLatin1(row.text) << QString::fromLatin1(row.clipboard);
+  }
+}
+
+void FindTest::editingKeysEditTheDialogsBoxes() {
+  QFETCH(QString, box);
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  QFETCH(QString, clipboard);
+  ShownWindow shown;
+  TQuillmark& w = shown.window;
+  shown.setText("hello world", 0, 5);
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  shown.key(box == QStringLiteral("findText") ? Qt::Key_F : Qt::Key_H, Qt::ControlModifier);
+  QTRY_COMPARE(focusedName(), box);
+  shown.key(Qt::Key_Delete);
+  shown.type("world");
+  for (const QString& key : keys.split(QLatin1Char(' '))) {
+    const QKeyCombination combination = QKeySequence::fromString(key)[0];
+    shown.key(combination.key(), combination.keyboardModifiers());
+  }
+  QCOMPARE(focusedName(), box);
+  QCOMPARE(findDialog(w)->findChild<QLineEdit*>(box)->text(), text);
+  QCOMPARE(QApplication::clipboard()->text(), clipboard);
+  QCOMPARE(shown.documentArea()->model()->text(), QString("hello world"));
+  QCOMPARE(selection(w).from, 0);
+  QCOMPARE(selection(w).to, 5);
+  QVERIFY(!shown.documentArea()->model()->isModified());
+}
+
+void FindTest::findSelectsMatchesAndWrapsOnce() {
   ShownWindow shown;
   TQuillmark& w = shown.window;
   shown.setText("猫と犬と猫", 0, 0);
   startSearch(shown, "猫");
   qm::FindDialog* dialog = findDialog(w);
   shown.key(Qt::Key_Return);
-  QCOMPARE(shown.documentArea()->selectionStart(), 0);
-  QCOMPARE(shown.documentArea()->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(0));
+  QCOMPARE(shown.documentArea()->selectedText(), QString("猫"));
   shown.key(Qt::Key_Return);
-  QCOMPARE(shown.documentArea()->selectionStart(), 8);
-  QCOMPARE(shown.documentArea()->selectionLength(), 2);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(4));
+  QCOMPARE(shown.documentArea()->selectedText(), QString("猫"));
   QCOMPARE(dialog->note(), QString());
   shown.key(Qt::Key_F3);
-  QCOMPARE(shown.documentArea()->selectionStart(), 0);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(0));
   QVERIFY2(dialog->note().contains(QStringLiteral("先頭から")), qPrintable(dialog->note()));
   shown.key(Qt::Key_F3, Qt::ShiftModifier);
-  QCOMPARE(shown.documentArea()->selectionStart(), 8);
+  QCOMPARE(shown.documentArea()->selectedRange().from, qsizetype(4));
   QVERIFY2(dialog->note().contains(QStringLiteral("末尾から")), qPrintable(dialog->note()));
-  QCOMPARE(shown.documentArea()->text(), QString("猫と犬と猫"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("猫と犬と猫"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
   QCOMPARE(focusedName(), QStringLiteral("findText"));
 }
 
@@ -199,7 +270,7 @@ void FindTest::closingGoesBackToTheMatch() {
   QTRY_VERIFY(!findDialog(w)->isVisible());
   QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.type("大阪");
-  QCOMPARE(shown.documentArea()->text(), QString("[[大阪]] は首都"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("[[大阪]] は首都"));
 }
 
 void FindTest::selectionSeedsTheSearch_data() {
@@ -234,6 +305,22 @@ void FindTest::notesInTheDialog_data() {
                              << "xyz" << false << "「xyz」は見つかりませんでした。";
   QTest::newRow("invalid regular expression") << "abc"
                                               << "(ab" << true << "正規表現が正しくありません";
+  // The usual mistakes are said in Japanese, where the mistake is.
+  QTest::newRow("missing closing parenthesis")
+      << "abc"
+      << "(ab" << true << "正規表現が正しくありません（4 文字目）: 閉じかっこ ) がありません";
+  QTest::newRow("unmatched closing parenthesis")
+      << "abc"
+      << "ab)" << true
+      << "正規表現が正しくありません（3 文字目）: 閉じかっこ ) に対応する開きかっこ ( がありません";
+  QTest::newRow("missing ] of a class")
+      << "abc"
+      << "[ab" << true
+      << "正規表現が正しくありません（4 文字目）: 文字クラスの閉じかっこ ] がありません";
+  QTest::newRow("nothing to repeat") << "abc"
+                                     << "*a" << true
+                                     << "正規表現が正しくありません（1 文字目）: "
+                                        "繰り返しの記号の前に繰り返せるものがありません";
   QTest::newRow("runaway regular expression") << QString(28, 'a') + "!"
                                               << "(.*a){25}" << true << "時間がかかりすぎる";
 }
@@ -256,7 +343,7 @@ void FindTest::notesInTheDialog() {
   QVERIFY2(findDialog(w)->note().contains(note), qPrintable(findDialog(w)->note()));
   QCOMPARE(selection(w).from, 1);
   QCOMPARE(selection(w).to, 1);
-  QCOMPARE(shown.documentArea()->text(), text);
+  QCOMPARE(shown.documentArea()->model()->text(), text);
 }
 
 void FindTest::onlyTheDocumentIsSearched() {
@@ -338,14 +425,19 @@ void FindTest::replaceAllIsOneUndoableStep() {
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   shown.type(replacement);
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(shown.documentArea()->text(), expected);
+  QTRY_COMPARE(shown.documentArea()->model()->text(), expected);
   QCOMPARE(findDialog(w)->note(), note);
-  QVERIFY(shown.documentArea()->isModified());
-  // One Ctrl+Z, from the dialog, takes it all back; the text still counts
-  // as changed, as after any undo.
+  QVERIFY(shown.documentArea()->model()->isModified());
+  // One Ctrl+Z in the document, once the dialog is closed, takes it all
+  // back (in the dialog's boxes the key undoes the box's own edits); the
+  // text still counts as changed, as after any undo.
+  shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QVERIFY(qmtest::showActive(&w));
+  QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), text);
-  QVERIFY(shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), text);
+  QVERIFY(shown.documentArea()->model()->isModified());
 }
 
 // A search keeps its copy of the text and mends it where edits touched it;
@@ -379,14 +471,14 @@ void FindTest::searchSeesEditsMadeSinceTheLastOne() {
   DialogScript noDialogs;
   qmtest::runActions(&w, noDialogs, (keys + QStringList{"Ctrl+End"}).join(QStringLiteral("; ")));
   QCOMPARE(noDialogs.problems(), QStringList());
-  const QString edited = shown.documentArea()->text();
+  const QString edited = shown.documentArea()->model()->text();
   shown.key(Qt::Key_H, Qt::ControlModifier);
   QTRY_COMPARE(focusedName(), QStringLiteral("replaceText"));
   QCOMPARE(findDialog(w)->findChild<QLineEdit*>(QStringLiteral("findText"))->text(),
            QStringLiteral("ab"));
   shown.type("X");
   pressAccessKey(shown, Qt::Key_A);
-  QTRY_COMPARE(shown.documentArea()->text(),
+  QTRY_COMPARE(shown.documentArea()->model()->text(),
                QString(edited).replace(QStringLiteral("ab"), QStringLiteral("X")));
 }
 
@@ -400,15 +492,19 @@ void FindTest::replaceReplacesTheMatchAndFindsTheNext() {
   // Nothing selected yet: the first press only finds.
   pressAccessKey(shown, Qt::Key_E);
   QTRY_COMPARE(selection(w).to, 1);
-  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a a a"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
   pressAccessKey(shown, Qt::Key_E);
-  QTRY_COMPARE(shown.documentArea()->text(), QString("bb a a"));
+  QTRY_COMPARE(shown.documentArea()->model()->text(), QString("bb a a"));
   QCOMPARE(selection(w).from, 3);
   QCOMPARE(selection(w).to, 4);
-  QVERIFY(shown.documentArea()->isModified());
+  QVERIFY(shown.documentArea()->model()->isModified());
+  shown.key(Qt::Key_Escape);
+  QTRY_VERIFY(!findDialog(w)->isVisible());
+  QVERIFY(qmtest::showActive(&w));
+  QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
   shown.key(Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("a a a"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a a a"));
 }
 
 void FindTest::replacementNamingAMissingGroupChangesNothing() {
@@ -423,8 +519,8 @@ void FindTest::replacementNamingAMissingGroupChangesNothing() {
   pressAccessKey(shown, Qt::Key_A);
   QTRY_VERIFY2(findDialog(w)->note().contains(QStringLiteral("\\2 に当たるグループがありません")),
                qPrintable(findDialog(w)->note()));
-  QCOMPARE(shown.documentArea()->text(), QString("ab ab"));
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("ab ab"));
+  QVERIFY(!shown.documentArea()->model()->isModified());
 }
 
 QTEST_MAIN(FindTest)

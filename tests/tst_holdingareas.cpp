@@ -31,7 +31,7 @@ int selectedCharsOf(const qm::TextArea* area) {
   return int(range.to - range.from);
 }
 int charsOf(const qm::TextArea* area) {
-  return int(area->text().size());
+  return int(area->model()->text().size());
 }
 
 } // namespace
@@ -143,14 +143,14 @@ void TestHoldingAreas::commands() {
   const QString clip = QStringLiteral("system clipboard");
   QGuiApplication::clipboard()->setText(clip);
   const QString other = QStringLiteral("other tier");
-  otherArea(tier)->loadText(other);
+  otherArea(tier)->model()->loadText(other);
 
-  w->documentArea()->loadText(main);
+  w->documentArea()->model()->loadText(main);
   select(w->documentArea(), selStart, selLength);
   qm::TextArea* holding = area(tier);
   switch (setup) {
   case Loaded:
-    holding->loadText(held);
+    holding->model()->loadText(held);
     break;
   case TypedInto:
     QTest::mouseClick(holding->viewport(), Qt::LeftButton);
@@ -161,7 +161,7 @@ void TestHoldingAreas::commands() {
     QCOMPARE(selectedCharsOf(holding), 2);
     break;
   case HiddenArea:
-    holding->loadText(held);
+    holding->model()->loadText(held);
     showItem(tier)->trigger();
     QVERIFY(holding->isHidden());
     break;
@@ -172,12 +172,12 @@ void TestHoldingAreas::commands() {
       tier == 2 ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ControlModifier | Qt::AltModifier;
   qmtest::press(key, modifiers);
 
-  QCOMPARE(w->documentArea()->text(), expectedMain);
+  QCOMPARE(w->documentArea()->model()->text(), expectedMain);
   QCOMPARE(caretOf(w->documentArea()), expectedSelStart);
   QCOMPARE(selectedCharsOf(w->documentArea()), expectedSelLength);
-  QCOMPARE(w->documentArea()->isModified(), expectedModified);
+  QCOMPARE(w->documentArea()->model()->isModified(), expectedModified);
 
-  QCOMPARE(holding->text(), expectedHeld);
+  QCOMPARE(holding->model()->text(), expectedHeld);
   if (key == Qt::Key_V) {
     // The area keeps its whole text selected, ready to be pasted again.
     QCOMPARE(caretOf(holding), 0);
@@ -188,7 +188,7 @@ void TestHoldingAreas::commands() {
     QCOMPARE(selectedCharsOf(holding), 0);
   }
 
-  QCOMPARE(otherArea(tier)->text(), other);
+  QCOMPARE(otherArea(tier)->model()->text(), other);
   QCOMPARE(QGuiApplication::clipboard()->text(), clip);
   QCOMPARE(QApplication::focusWidget(), focus);
   QCOMPARE(holding->isHidden(), setup == HiddenArea);
@@ -211,8 +211,8 @@ void TestHoldingAreas::showOrHide() {
   QFETCH(int, clicks2);
   QFETCH(int, clicks3);
 
-  w->topHoldingArea()->loadText(QStringLiteral("two"));
-  w->bottomHoldingArea()->loadText(QStringLiteral("three"));
+  w->topHoldingArea()->model()->loadText(QStringLiteral("two"));
+  w->bottomHoldingArea()->model()->loadText(QStringLiteral("three"));
   for (int i = 0; i < clicks2; ++i)
     w->action("mnuExShow2")->trigger();
   for (int i = 0; i < clicks3; ++i)
@@ -237,8 +237,8 @@ void TestHoldingAreas::showOrHide() {
              QRect(0, client.height() - 26, client.width(), 26));
 
   // Hidden or shown, each area keeps its text, and Memo1 the focus.
-  QCOMPARE(w->topHoldingArea()->text(), QStringLiteral("two"));
-  QCOMPARE(w->bottomHoldingArea()->text(), QStringLiteral("three"));
+  QCOMPARE(w->topHoldingArea()->model()->text(), QStringLiteral("two"));
+  QCOMPARE(w->bottomHoldingArea()->model()->text(), QStringLiteral("three"));
   QCOMPARE(QApplication::focusWidget(), w->documentArea());
 }
 
@@ -262,7 +262,7 @@ void TestHoldingAreas::hidingTheFocusedAreaLeavesTheFocusWithTheWindow() {
 
   // The menus' shortcuts still work: Ctrl+B inserts bold markup into Memo1.
   qmtest::press(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(w->documentArea()->text(), QStringLiteral("''''''"));
+  QCOMPARE(w->documentArea()->model()->text(), QStringLiteral("''''''"));
   QCOMPARE(QApplication::focusWidget(), window);
 }
 

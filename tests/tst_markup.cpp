@@ -97,10 +97,10 @@ void MarkupTest::byShortcut() {
   shown.setText(text, from, length);
   shown.key(key, mods);
   qm::TextArea* memo = shown.documentArea();
-  QCOMPARE(memo->text(), expected);
+  QCOMPARE(memo->model()->text(), expected);
   QCOMPARE(memo->textCursor().position(), caret);
   QVERIFY(!memo->textCursor().hasSelection());
-  QVERIFY(memo->isModified());
+  QVERIFY(memo->model()->isModified());
 }
 
 void MarkupTest::contextMenuTwins_data() {
@@ -129,7 +129,7 @@ void MarkupTest::contextMenuTwins() {
   QCOMPARE(popup->pos(), memo->mapToGlobal(QPoint(0, 0)));
   QTest::keyClick(popup, accessKey);
   QTRY_VERIFY(!popup->isVisible());
-  QCOMPARE(memo->text(), expected);
+  QCOMPARE(memo->model()->text(), expected);
 }
 
 // A right-click gives Memo1 the focus and opens its menu at the pointer.
@@ -156,8 +156,8 @@ void MarkupTest::actsOnMemo1FromAHoldingArea() {
   shown.topHoldingArea()->selectAll();
   shown.topHoldingArea()->setFocus();
   shown.key(Qt::Key_B, kCtrl);
-  QCOMPARE(shown.documentArea()->text(), QString("a'''b'''c"));
-  QCOMPARE(shown.topHoldingArea()->text(), QString("held"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a'''b'''c"));
+  QCOMPARE(shown.topHoldingArea()->model()->text(), QString("held"));
   QCOMPARE(QApplication::focusWidget(), shown.topHoldingArea());
 }
 
@@ -166,7 +166,7 @@ void MarkupTest::todaysDate() {
   shown.setText("[old]", 1, 3);
   const QDate before = QDate::currentDate();
   shown.key(Qt::Key_D, kShiftCtrl);
-  const QString text = shown.documentArea()->text();
+  const QString text = shown.documentArea()->model()->text();
   const QChar sep = qm::dateSeparator(QLocale::system());
   const QString today = qm::formatDate(before, sep);
   const QString tomorrow = qm::formatDate(before.addDays(1), sep);
@@ -178,7 +178,7 @@ void MarkupTest::todaysDate() {
 void MarkupTest::imagePrefixBytes() {
   ShownWindow shown;
   shown.key(Qt::Key_I, kShiftCtrl);
-  QCOMPARE(qm::cp932::encode(shown.documentArea()->text()).bytes,
+  QCOMPARE(qm::cp932::encode(shown.documentArea()->model()->text()).bytes,
            QByteArray("\x5B\x5B\x89\xE6\x91\x9C\x3A\x5D\x5D"));
 }
 
@@ -189,10 +189,10 @@ void MarkupTest::nestingNeedsANewSelection() {
   shown.setText("w", 0, 1);
   shown.key(Qt::Key_B, kCtrl);
   shown.key(Qt::Key_I, kCtrl);
-  QCOMPARE(shown.documentArea()->text(), QString("'''w'''''''"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("'''w'''''''"));
   shown.setText("'''w'''", 0, 7);
   shown.key(Qt::Key_I, kCtrl);
-  QCOMPARE(shown.documentArea()->text(), QString("'''''w'''''"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("'''''w'''''"));
 }
 
 QTEST_MAIN(MarkupTest)

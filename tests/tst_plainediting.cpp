@@ -108,8 +108,8 @@ void TestPlainEditing::undo() {
   QFETCH(bool, fromContextMenu);
   QFETCH(QString, expected);
 
-  w->documentArea()->loadText(QStringLiteral("base"));
-  w->topHoldingArea()->loadText(QStringLiteral("H"));
+  w->documentArea()->model()->loadText(QStringLiteral("base"));
+  w->topHoldingArea()->model()->loadText(QStringLiteral("H"));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(w->documentArea(), QStringLiteral("ab"));
 
@@ -136,9 +136,9 @@ void TestPlainEditing::undo() {
   else
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
 
-  QCOMPARE(w->documentArea()->text(), expected);
-  QCOMPARE(w->documentArea()->isModified(), true);
-  QCOMPARE(w->topHoldingArea()->text(),
+  QCOMPARE(w->documentArea()->model()->text(), expected);
+  QCOMPARE(w->documentArea()->model()->isModified(), true);
+  QCOMPARE(w->topHoldingArea()->model()->text(),
            after == TypingInMemo2 ? QStringLiteral("Hh") : QStringLiteral("H"));
 }
 
@@ -202,12 +202,12 @@ void TestPlainEditing::clipboard() {
   QFETCH(QString, expectedFocused);
 
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-  w->documentArea()->loadText(QStringLiteral("main text"));
+  w->documentArea()->model()->loadText(QStringLiteral("main text"));
   select(w->documentArea(), 0, mainSelection);
   qm::TextArea* focused = areaNamed(focus);
   QVERIFY(focused);
   if (focused != w->documentArea()) {
-    focused->loadText(QStringLiteral("held text"));
+    focused->model()->loadText(QStringLiteral("held text"));
     select(focused, 5, 9);
     focused->setFocus(Qt::MouseFocusReason);
   }
@@ -216,9 +216,9 @@ void TestPlainEditing::clipboard() {
   qmtest::press(key, Qt::KeyboardModifiers(modifiers));
 
   QCOMPARE(QGuiApplication::clipboard()->text(), expectedClipboard);
-  QCOMPARE(w->documentArea()->text(), expectedMain);
-  QCOMPARE(focused->text(), expectedFocused);
-  QCOMPARE(w->documentArea()->isModified(), expectedMain != QStringLiteral("main text"));
+  QCOMPARE(w->documentArea()->model()->text(), expectedMain);
+  QCOMPARE(focused->model()->text(), expectedFocused);
+  QCOMPARE(w->documentArea()->model()->isModified(), expectedMain != QStringLiteral("main text"));
 }
 
 void TestPlainEditing::selectionToggle_data() {
@@ -227,25 +227,29 @@ void TestPlainEditing::selectionToggle_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<int>("presses");
   QTest::addColumn<bool>("focusInMemo2");
-  QTest::addColumn<qint64>("expectedStart"); // bytes
-  QTest::addColumn<qint64>("expectedLength");
+  QTest::addColumn<int>("expectedFrom"); // characters
+  QTest::addColumn<int>("expectedTo");
 
-  // Two bytes for あ, one for a, two for the line break, one for b: six.
+  // Six bytes in the file, four characters.
   const QString text = QString::fromUtf8("あa\nb");
-  QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0LL << 6LL;
-  QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0LL << 6LL;
-  QTest::newRow("all but the last character selects all")
-      << text << 0 << 3 << 1 << false << 0LL << 6LL;
+  // Stored in pieces.
+  const QString longLine = QString::fromUtf8("日本語").repeated(1000);
+  QTest::newRow("no selection selects all") << text << 1 << 1 << 1 << false << 0 << 4;
+  QTest::newRow("partial selection selects all") << text << 1 << 3 << 1 << false << 0 << 4;
+  QTest::newRow("all but the last character selects all") << text << 0 << 3 << 1 << false << 0 << 4;
   QTest::newRow("all but the double-byte character selects all")
-      << text << 4 << 1 << 1 << false << 0LL << 6LL;
-  QTest::newRow("full selection shrinks to its start")
-      << text << 0 << 4 << 1 << false << 0LL << 0LL;
+      << text << 4 << 1 << 1 << false << 0 << 4;
+  QTest::newRow("full selection shrinks to its start") << text << 0 << 4 << 1 << false << 0 << 0;
   QTest::newRow("full selection made backwards shrinks to its start")
-      << text << 4 << 0 << 1 << false << 0LL << 0LL;
+      << text << 4 << 0 << 1 << false << 0 << 0;
   QTest::newRow("twice from partial leaves the caret at the start")
-      << text << 2 << 3 << 2 << false << 0LL << 0LL;
-  QTest::newRow("acts on Memo1 from Memo2") << text << 1 << 1 << 1 << true << 0LL << 6LL;
-  QTest::newRow("empty text") << QString() << 0 << 0 << 1 << false << 0LL << 0LL;
+      << text << 2 << 3 << 2 << false << 0 << 0;
+  QTest::newRow("acts on Memo1 from Memo2") << text << 1 << 1 << 1 << true << 0 << 4;
+  QTest::newRow("empty text") << QString() << 0 << 0 << 1 << false << 0 << 0;
+  QTest::newRow("a long line all but its last character selects all")
+      << longLine << 0 << 2999 << 1 << false << 0 << 3000;
+  QTest::newRow("a long line selected whole shrinks to its start")
+      << longLine << 3000 << 0 << 1 << false << 0 << 0;
 }
 
 void TestPlainEditing::selectionToggle() {
@@ -254,36 +258,36 @@ void TestPlainEditing::selectionToggle() {
   QFETCH(int, position);
   QFETCH(int, presses);
   QFETCH(bool, focusInMemo2);
-  QFETCH(qint64, expectedStart);
-  QFETCH(qint64, expectedLength);
+  QFETCH(int, expectedFrom);
+  QFETCH(int, expectedTo);
 
-  w->documentArea()->loadText(text);
+  w->documentArea()->model()->loadText(text);
   select(w->documentArea(), anchor, position);
-  w->topHoldingArea()->loadText(QStringLiteral("held"));
+  w->topHoldingArea()->model()->loadText(QStringLiteral("held"));
   if (focusInMemo2)
     w->topHoldingArea()->setFocus(Qt::MouseFocusReason);
 
   for (int i = 0; i < presses; ++i)
     qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
-  QCOMPARE(w->documentArea()->selectionStart(), expectedStart);
-  QCOMPARE(w->documentArea()->selectionLength(), expectedLength);
-  QCOMPARE(w->documentArea()->text(), text);
-  QCOMPARE(w->documentArea()->isModified(), false);
-  QCOMPARE(w->topHoldingArea()->selectionLength(), qint64(0));
+  QCOMPARE(w->documentArea()->selectedRange().from, qsizetype(expectedFrom));
+  QCOMPARE(w->documentArea()->selectedRange().to, qsizetype(expectedTo));
+  QCOMPARE(w->documentArea()->model()->text(), text);
+  QCOMPARE(w->documentArea()->model()->isModified(), false);
+  QCOMPARE(w->topHoldingArea()->selectedText(), QString());
 }
 
 void TestPlainEditing::selectionToggleScrollsToTheCaret() {
   QStringList lines;
   for (int i = 0; i < 300; ++i)
     lines << QStringLiteral("line %1").arg(i);
-  w->documentArea()->loadText(lines.join(QLatin1Char('\n')));
+  w->documentArea()->model()->loadText(lines.join(QLatin1Char('\n')));
   qmtest::press(Qt::Key_End, Qt::ControlModifier);
   QScrollBar* bar = w->documentArea()->verticalScrollBar();
   QVERIFY(bar->value() > 0);
 
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(w->documentArea()->selectionLength(), w->documentArea()->textLength());
+  QCOMPARE(w->documentArea()->selectedRange().to, w->documentArea()->model()->length());
   qmtest::press(Qt::Key_A, Qt::ControlModifier);
 
   QCOMPARE(w->documentArea()->textCursor().position(), 0);
@@ -303,11 +307,11 @@ void TestPlainEditing::wordWrap() {
   QFETCH(bool, typed);
   QFETCH(QString, focus);
 
-  w->documentArea()->loadText(QStringLiteral("word ").repeated(100) +
-                              QStringLiteral("\nsecond line"));
+  w->documentArea()->model()->loadText(QStringLiteral("word ").repeated(100) +
+                                       QStringLiteral("\nsecond line"));
   if (typed)
     QTest::keyClicks(w->documentArea(), QStringLiteral("typed "));
-  const QString text = w->documentArea()->text();
+  const QString text = w->documentArea()->model()->text();
   select(w->documentArea(), 3, 8);
   areaNamed(focus)->setFocus(Qt::MouseFocusReason);
   const QFont font = w->documentArea()->font();
@@ -319,8 +323,8 @@ void TestPlainEditing::wordWrap() {
 
     QCOMPARE(w->action("mnuWordWrap")->isChecked(), wrapped);
     QCOMPARE(w->documentArea()->wordWrap(), wrapped);
-    QCOMPARE(w->documentArea()->text(), text);
-    QCOMPARE(w->documentArea()->isModified(), typed);
+    QCOMPARE(w->documentArea()->model()->text(), text);
+    QCOMPARE(w->documentArea()->model()->isModified(), typed);
     QCOMPARE(w->documentArea()->font(), font);
     QCOMPARE(QApplication::focusWidget(), areaNamed(focus));
     QCOMPARE(w->documentArea()->textCursor().position(), 0);
@@ -331,12 +335,12 @@ void TestPlainEditing::wordWrap() {
 
     // The undo step is gone with the switch.
     qmtest::press(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w->documentArea()->text(), text);
+    QCOMPARE(w->documentArea()->model()->text(), text);
   }
 }
 
 void TestPlainEditing::wordWrapOffScrollsSideways() {
-  w->documentArea()->loadText(QStringLiteral("word ").repeated(100));
+  w->documentArea()->model()->loadText(QStringLiteral("word ").repeated(100));
   qmtest::press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
   QVERIFY(!w->documentArea()->wordWrap());
 

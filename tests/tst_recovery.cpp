@@ -2,7 +2,9 @@
 // after a crash, at the user's word; a clean end leaves nothing behind; a
 // journal that cannot be read is set aside with a word.
 
+#include "document/documentfile.h"
 #include "format/textfileformat.h"
+#include "platform/notice.h"
 #include "platform/textarea.h"
 #include "recovery/journalformat.h"
 #include "recovery/replay.h"
@@ -11,15 +13,19 @@
 #include "support/bytes.h"
 #include "support/dialogscript.h"
 #include "support/files.h"
+#include "support/filesizelimit.h"
 #include "support/shownwindow.h"
 #include "support/windowdriver.h"
 #include "support/windowparts.h"
 #include "window/quillmark.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,14 +60,15 @@ QStringList view(const std::array<qm::MarkedText, kAreaCount>& texts, const Stat
 
 QStringList windowView(TQuillmark& w) {
   State state;
-  state.caption = w.documentPath();
-  state.documentIsFile = w.documentIsFile();
-  state.format = w.documentFormat();
-  state.modified = qmtest::documentArea(&w)->isModified();
+  state.caption = w.windowTitle();
+  state.documentIsFile = w.documentFile()->isFile();
+  state.format = w.documentFile()->format();
+  state.modified = qmtest::documentArea(&w)->model()->isModified();
   state.anchor = qmtest::documentArea(&w)->anchorPosition();
   state.caret = qmtest::documentArea(&w)->caretPosition();
-  return view({qmtest::documentArea(&w)->markedText(), qmtest::topHoldingArea(&w)->markedText(),
-               qmtest::bottomHoldingArea(&w)->markedText()},
+  return view({qmtest::documentArea(&w)->model()->markedText(),
+               qmtest::topHoldingArea(&w)->model()->markedText(),
+               qmtest::bottomHoldingArea(&w)->model()->markedText()},
               state);
 }
 
@@ -81,7 +88,7 @@ struct Instance : ShownWindow {
 
   Instance(const QString& folder, DialogScript& script) {
     documentArea()->setFocus();
-    journal = startJournal(&window, folder);
+    journal = window.startJournal(folder);
     QVERIFY(journal);
     QCOMPARE(script.problems().join(u" / "_s), QString());
     QVERIFY(qmtest::showActive(&window));
@@ -104,6 +111,10 @@ private Q_SLOTS:
   void unreadableJournalsAreSetAside_data();
   void unreadableJournalsAreSetAside();
   void tornJournalRestoresWhatIsWhole();
+  void damagedJournalIsSetAsideAndTold_data();
+  void damagedJournalIsSetAsideAndTold();
+  void journalThatCannotWriteIsToldOnce();
+  void journalThatCannotStartIsTold();
   void cleanEndsLeaveNothing_data();
   void cleanEndsLeaveNothing();
   void savedWorkIsNotOffered();
@@ -204,7 +215,7 @@ void TestRecovery::restoresWhatWasTyped() {
   DialogScript script(m_dir->path());
   auto instance = std::make_unique<Instance>(folder(), script);
   run(*instance, script, actions);
-  QVERIFY(qmtest::documentArea(&instance->window)->text().contains(u"Quillmark'''\n"_s));
+  QVERIFY(qmtest::documentArea(&instance->window)->model()->text().contains(u"Quillmark'''\n"_s));
   crashAndRestore(instance, script);
   QCOMPARE(journals().size(), 1);
   run(*instance, script, u"type:さらに; Tab; type:x"_s);
@@ -222,20 +233,20 @@ void TestRecovery::declinedOrPutOff() {
 
   script.add(u"ask:Esc"_s);
   auto later = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&later->window)->text(), QString());
-  QVERIFY(!qmtest::documentArea(&later->window)->isModified());
+  QCOMPARE(qmtest::documentArea(&later->window)->model()->text(), QString());
+  QVERIFY(!qmtest::documentArea(&later->window)->model()->isModified());
   QCOMPARE(journals(), left);
   later.reset();
 
   script.add(u"ask:N"_s);
   auto declined = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&declined->window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&declined->window)->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
   declined.reset();
 
   // Nothing is asked again.
   Instance next(folder(), script);
-  QCOMPARE(qmtest::documentArea(&next.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&next.window)->model()->text(), QString());
 }
 
 // Several instances died: their journals are offered newest first, and
@@ -269,8 +280,8 @@ void TestRecovery::newestOfferedFirst() {
   QCOMPARE(asked.size(), 2);
   QVERIFY2(asked[0].contains(u"ファイル "_s + path(u"b.txt"_s)), qPrintable(asked[0]));
   QVERIFY2(asked[1].contains(u"ファイル "_s + path(u"a.txt"_s)), qPrintable(asked[1]));
-  QCOMPARE(qmtest::documentArea(&restored->window)->text(), u"typeda\n"_s);
-  QCOMPARE(restored->window.documentPath(), path(u"a.txt"_s));
+  QCOMPARE(qmtest::documentArea(&restored->window)->model()->text(), u"typeda\n"_s);
+  QCOMPARE(restored->window.windowTitle(), path(u"a.txt"_s));
   QCOMPARE(journals().size(), 1);
 }
 
@@ -326,12 +337,13 @@ void TestRecovery::unreadableJournalsAreSetAside() {
            QString(message).replace(u"%2"_s, m_dir->path()).arg(aside));
   QCOMPARE(qmtest::fileContents(aside), journal);
   QCOMPARE(journals(), QStringList());
-  QCOMPARE(qmtest::documentArea(&instance.window)->text(), QString());
-  QCOMPARE(instance.window.documentPath(), kInitialCaption);
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(), QString());
+  QCOMPARE(instance.window.windowTitle(), kInitialCaption);
 }
 
 // A crash in the middle of a write leaves part of a record: everything
-// before it comes back, and the journal goes on from there.
+// before it comes back, the user hears that the rest could not be read, the
+// journal is set aside whole, and a new one goes on from what came back.
 void TestRecovery::tornJournalRestoresWhatIsWhole() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
@@ -347,12 +359,155 @@ void TestRecovery::tornJournalRestoresWhatIsWhole() {
   crash(first);
   QFile file(journal);
   QVERIFY(file.resize(whole + 1));
+  const QByteArray torn = qmtest::fileContents(journal);
 
-  script.add(u"ask:Y"_s);
+  script.add(u"ask:Y error"_s);
   auto second = std::make_unique<Instance>(folder(), script);
-  QCOMPARE(qmtest::documentArea(&second->window)->text(), u"kept"_s);
+  QCOMPARE(qmtest::documentArea(&second->window)->model()->text(), u"kept"_s);
+  QCOMPARE(script.shownErrors().size(), 1);
+  QVERIFY2(script.shownErrors().at(0).text.contains(u"の 1 バイト) が読み取れません"_s),
+           qPrintable(script.shownErrors().at(0).text));
+  QCOMPARE(qmtest::fileContents(journal + u".unreadable"_s), torn);
   run(*second, script, u"End; type:+more"_s);
-  QTRY_COMPARE_WITH_TIMEOUT(journalView(journal).value(0), u"kept+more"_s, kPatience);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(second->journal->path()).value(0), u"kept+more"_s,
+                            kPatience);
+  QCOMPARE(qmtest::fileContents(journal + u".unreadable"_s), torn);
+}
+
+// Damage in any record of a journal: what lies before it comes back when
+// the user takes it, they are told from when on and how many bytes could not
+// be read, and the journal is set aside whole, never removed.
+void TestRecovery::damagedJournalIsSetAsideAndTold_data() {
+  QTest::addColumn<int>("damaged"); // the record with a changed byte: 0 is the base
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<QString>("restored"); // Memo1 afterwards
+  QTest::addColumn<int>("intactState");  // the last state before the damage: 0 the base's
+  // The journal: base "typed", edit " one", state 1, edit " two", state 2.
+  QTest::newRow("base: nothing can be read") << 0 << u""_s << u""_s << -1;
+  QTest::newRow("first edit, restored") << 1 << u"Y"_s << u"typed"_s << 0;
+  QTest::newRow("first state, restored") << 2 << u"Y"_s << u"typed one"_s << 0;
+  QTest::newRow("second edit, restored") << 3 << u"Y"_s << u"typed one"_s << 1;
+  QTest::newRow("last state, restored") << 4 << u"Y"_s << u"typed one two"_s << 1;
+  QTest::newRow("second edit, declined") << 3 << u"N"_s << u""_s << 1;
+}
+
+void TestRecovery::damagedJournalIsSetAsideAndTold() {
+  QFETCH(int, damaged);
+  QFETCH(QString, answer);
+  QFETCH(QString, restored);
+  QFETCH(int, intactState);
+  const qint64 times[] = {1700000000000, 1700000060000, 1700000120000};
+  Base base;
+  base.texts[0] = {u"typed"_s, {}};
+  base.state.caption = kInitialCaption;
+  base.state.modified = true;
+  base.state.changedAt = times[0];
+  State state = base.state;
+  QList<QByteArray> records{record(base)};
+  records << record(Edit{0, 5, 0, {u" one"_s, {}}});
+  state.changedAt = times[1];
+  state.caret = state.anchor = 9;
+  records << record(state);
+  records << record(Edit{0, 9, 0, {u" two"_s, {}}});
+  state.changedAt = times[2];
+  state.caret = state.anchor = 13;
+  records << record(state);
+  QByteArray journal = fileHeader();
+  qsizetype damagedAt = 0;
+  for (int i = 0; i < records.size(); ++i) {
+    if (i == damaged)
+      damagedAt = journal.size();
+    journal += records[i];
+  }
+  // A byte of the record's length: the rest of the file no longer lines up.
+  journal[damagedAt] = char(journal[damagedAt] ^ 0x40);
+
+  QVERIFY(QDir().mkpath(folder()));
+  const QString name = u"20240101-000000-1"_s;
+  QVERIFY(qmtest::putFile(QDir(folder()).filePath(name + u".journal"_s), journal));
+  const QString aside = QDir(folder()).filePath(name + u".journal.unreadable"_s);
+
+  DialogScript script(m_dir->path());
+  script.add(answer.isEmpty() ? u"error"_s : u"ask:"_s + answer + u" error"_s);
+  Instance instance(folder(), script);
+  QCOMPARE(script.shownErrors().size(), 1);
+  QString told;
+  if (intactState < 0) {
+    told = u"前回の編集内容の記録を読み取れないため、復元できません。記録は %1 に残しました."_s.arg(
+        aside);
+  } else {
+    const QString from = QDateTime::fromMSecsSinceEpoch(times[intactState])
+                             .toLocalTime()
+                             .toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    told = u"前回の編集内容の記録の一部 (%1 より後の %2 バイト) が読み取れません。"_s.arg(
+               from, QString::number(journal.size() - damagedAt)) +
+           (answer == u"Y"_s ? u"読み取れた所までを復元しました。"_s
+                             : u"その部分の編集は復元できません。"_s) +
+           u"記録は %1 に残しました."_s.arg(aside);
+  }
+  QCOMPARE(script.shownErrors().at(0).text, told);
+  QCOMPARE(qmtest::fileContents(aside), journal);
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(), restored);
+  if (answer != u"Y"_s) {
+    QCOMPARE(journals(), QStringList());
+    return;
+  }
+  // The new journal holds what came back from the start, written by its
+  // own thread.
+  QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kPatience);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()), windowView(instance.window),
+                            kPatience);
+}
+
+// A file size limit stops the journal's writes as a full disk does: the
+// window says so once, in a line that takes no key, typing goes on, and
+// once the limit is gone the journal catches up by itself.
+void TestRecovery::journalThatCannotWriteIsToldOnce() {
+  DialogScript script(m_dir->path());
+  Instance instance(folder(), script);
+  QSignalSpy told(instance.journal.get(), &Journal::keepingUpChanged);
+  run(instance, script, u"type:start"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()).value(0), u"start"_s, kPatience);
+  instance.journal->waitForWriter();
+  auto limit = std::make_unique<FileSizeLimit>(QFileInfo(instance.journal->path()).size() + 100);
+  QVERIFY(limit->active());
+
+  run(instance, script, u"type:"_s + QString(2000, u'あ'));
+  QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kPatience);
+  QCOMPARE(told.at(0).at(0).toBool(), false);
+  QVERIFY2(
+      qm::currentNotice(&instance.window).startsWith(u"編集内容の記録をディスクに書き込めません"_s),
+      qPrintable(qm::currentNotice(&instance.window)));
+  QCOMPARE(QApplication::focusWidget(), qmtest::documentArea(&instance.window));
+  // Typing on: the journal still cannot write, and says nothing more.
+  run(instance, script, u"type:"_s + QString(2000, u'い'));
+  instance.journal->flush();
+  instance.journal->waitForWriter();
+  QCOMPARE(told.size(), 1);
+  QCOMPARE(qmtest::documentArea(&instance.window)->model()->text(),
+           u"start"_s + QString(2000, u'あ') + QString(2000, u'い'));
+
+  limit.reset();
+  QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 3 * Journal::kRetryInterval);
+  QCOMPARE(told.at(1).at(0).toBool(), true);
+  QCOMPARE(qm::currentNotice(&instance.window), u"編集内容の記録の書き込みが元に戻りました"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(journalView(instance.journal->path()), windowView(instance.window),
+                            kPatience);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
+}
+
+// No journal can be kept in a folder that cannot be made: the window says
+// so, and works on without one.
+void TestRecovery::journalThatCannotStartIsTold() {
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  const QString unusable = path(u"a.txt"_s) + u"/recovery"_s;
+  DialogScript script(m_dir->path());
+  QVERIFY(!window.startJournal(unusable));
+  QCOMPARE(qm::currentNotice(&window),
+           u"編集内容の記録をフォルダ %1 に作れません。プログラムが異常終了すると、保存していない"
+           u"編集内容は失われます"_s.arg(unusable));
+  QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
 // The window closed by any path: the journal and its lock go.
@@ -390,11 +545,11 @@ void TestRecovery::savedWorkIsNotOffered() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:a.txt; type:x; Ctrl+S"_s);
-  QVERIFY(qmtest::documentArea(&first->window)->isModified());
+  QVERIFY(qmtest::documentArea(&first->window)->model()->isModified());
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()).value(0), u"xa\n"_s, kPatience);
   crash(first);
   Instance second(folder(), script);
-  QCOMPARE(qmtest::documentArea(&second.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&second.window)->model()->text(), QString());
   QCOMPARE(journals(), QStringList());
 }
 
@@ -408,7 +563,7 @@ void TestRecovery::liveJournalsAreNotOffered() {
   run(two, script, u"type:two"_s);
   QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kPatience);
   Instance three(folder(), script);
-  QCOMPARE(qmtest::documentArea(&three.window)->text(), QString());
+  QCOMPARE(qmtest::documentArea(&three.window)->model()->text(), QString());
   QCOMPARE(script.problems().join(u" / "_s), QString());
   QCOMPARE(journals().size(), 2);
   QCOMPARE(journalView(one.journal->path()).value(0), u"one"_s);
@@ -443,7 +598,7 @@ void TestRecovery::rawBytesSaveAsBefore() {
   run(*first, script, u"Ctrl+O open:raw.txt; "_s + actions);
   // What its Save would write (a real Save would leave nothing unsaved).
   const QByteArray expected =
-      qm::textfile::fromText(qmtest::documentArea(&first->window)->markedText()).bytes;
+      qm::textfile::fromText(qmtest::documentArea(&first->window)->model()->markedText()).bytes;
   QVERIFY(expected != raw);
   QVERIFY(expected.contains("\xFF\x80"));
   QVERIFY(expected.contains("\xED\x40\x87\x90"));
@@ -478,7 +633,7 @@ void TestRecovery::utf8SavesAsUtf8() {
   DialogScript script(m_dir->path());
   auto instance = std::make_unique<Instance>(folder(), script);
   run(*instance, script, u"Ctrl+O open:u.txt; type:x"_s);
-  QCOMPARE(instance->window.documentFormat().encoding, qm::textfile::Encoding::Utf8);
+  QCOMPARE(instance->window.documentFile()->format().encoding, qm::textfile::Encoding::Utf8);
   crashAndRestore(instance, script);
   run(*instance, script, u"Ctrl+S"_s);
   QCOMPARE(qmtest::fileContents(path(u"u.txt"_s)), saved);
@@ -503,7 +658,7 @@ void TestRecovery::openIsOneBase() {
   DialogScript script(m_dir->path());
   auto first = std::make_unique<Instance>(folder(), script);
   run(*first, script, u"Ctrl+O open:long.txt; Ctrl+End; type:after"_s);
-  const qsizetype length = qmtest::documentArea(&first->window)->text().size();
+  const qsizetype length = qmtest::documentArea(&first->window)->model()->text().size();
   QCOMPARE(length, 300005);
   QTRY_COMPARE_WITH_TIMEOUT(journalView(first->journal->path()), windowView(first->window),
                             kPatience);
@@ -557,8 +712,8 @@ void TestRecovery::replaceAllAndUndo() {
   QTRY_COMPARE(focused(), u"replaceText"_s);
   qmtest::typeText(QApplication::focusWidget(), u"京都府"_s);
   qmtest::press(Qt::Key_A, Qt::AltModifier);
-  QTRY_VERIFY(!qmtest::documentArea(&first->window)->text().contains(u"東京"_s));
-  QCOMPARE(qmtest::documentArea(&first->window)->text().count(u"京都府"_s), 400);
+  QTRY_VERIFY(!qmtest::documentArea(&first->window)->model()->text().contains(u"東京"_s));
+  QCOMPARE(qmtest::documentArea(&first->window)->model()->text().count(u"京都府"_s), 400);
   qmtest::press(Qt::Key_Escape);
   QTRY_VERIFY(!first->window.findChild<QWidget*>(u"FindDialog1"_s)->isVisible());
   // The window comes back active, Memo1 focused, as a window manager makes it.

@@ -58,17 +58,17 @@ void RoutingTest::ctrlKeypadDigitIsNoHeading() {
     shown.bottomHoldingArea()->setFocus();
   for (Qt::Key digit : {Qt::Key_1, Qt::Key_2, Qt::Key_6})
     shown.key(digit, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("ab"));
-  QCOMPARE(shown.bottomHoldingArea()->text(), QString());
-  QVERIFY(!shown.documentArea()->isModified());
+  QCOMPARE(shown.documentArea()->model()->text(), QString("ab"));
+  QCOMPARE(shown.bottomHoldingArea()->model()->text(), QString());
+  QVERIFY(!shown.documentArea()->model()->isModified());
   shown.key(Qt::Key_1, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("a\n=  =\nb"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("a\n=  =\nb"));
 }
 
 void RoutingTest::ctrlWInsertsNowikiAndClosesNothing() {
   ShownWindow shown;
   shown.key(Qt::Key_W, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("<nowiki></nowiki>"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("<nowiki></nowiki>"));
   QVERIFY(shown.window.isVisible());
 }
 
@@ -76,7 +76,7 @@ void RoutingTest::ctrlIMakesItalicsNotATab() {
   ShownWindow shown;
   shown.setText("x", 0, 1);
   shown.key(Qt::Key_I, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("''x''"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("''x''"));
   QCOMPARE(QApplication::focusWidget(), shown.documentArea());
 }
 
@@ -88,9 +88,9 @@ void RoutingTest::shortcutsWorkWithNoTextAreaFocused() {
   shown.window.setFocus();
   QCOMPARE(QApplication::focusWidget(), &shown.window);
   shown.key(Qt::Key_B, Qt::ControlModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("'''x'''"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("'''x'''"));
   shown.key(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
-  QCOMPARE(shown.documentArea()->text(), QString("'''x'''"));
+  QCOMPARE(shown.documentArea()->model()->text(), QString("'''x'''"));
 }
 
 QTEST_MAIN(RoutingTest)

@@ -194,6 +194,16 @@ void SearchTest::replaceAll_data() {
   QTest::newRow("regex group that took no part") << "ac"
                                                  << "a(b)?c"
                                                  << "<\\1>" << options("r") << "<>";
+  QTest::newRow("regex groups by dollar signs") << "2024-05"
+                                                << "(\\d+)-(\\d+)"
+                                                << "$2/$1 $0" << options("r") << "05/2024 2024-05";
+  QTest::newRow("a dollar sign of its own, and one after a backslash")
+      << "a"
+      << "a"
+      << "$ $x \\$1 $" << options("r") << "$ $x $1 $";
+  QTest::newRow("plain takes dollar signs as typed") << "a"
+                                                     << "a"
+                                                     << "$1" << options("") << "$1";
   QTest::newRow("regex line starts") << "a\nb"
                                      << "^"
                                      << "* " << options("r") << "* a\n* b";

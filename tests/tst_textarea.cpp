@@ -1,6 +1,8 @@
-// The text area's byte-counted positions and lengths, and its undo and
-// modified-flag rules.
+// The text area as a person uses it: keys, the input method, the clipboard,
+// selections in text positions, and what it reports of their changes. The
+// document model alone is tested in tst_document.cpp.
 
+#include "document/document.h"
 #include "format/cp932.h"
 #include "platform/textarea.h"
 #include "support/bytes.h"
@@ -29,197 +31,113 @@ void select(qm::TextArea& area, int from, int to) {
 class TextAreaTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void byteLengths_data();
-  void byteLengths();
-  void setSelectionLength_data();
-  void setSelectionLength();
-  void lengthsFollowEveryKindOfEdit();
-  void lengthsAfterLoading_data();
-  void lengthsAfterLoading();
+  void selectionAsText_data();
+  void selectionAsText();
+  void collapseSelectionKeepsItsStart_data();
+  void collapseSelectionKeepsItsStart();
   void replacementIsNotUndoable();
   void undoKeepsTheModifiedFlag();
   void loadTextResets();
   void stoppedLoadLeavesEverything_data();
   void stoppedLoadLeavesEverything();
-  void loadedMarksChangeNoCount();
+  void loadedMarks();
   void handEditsTakeNoMark_data();
   void handEditsTakeNoMark();
   void undoAndRedoKeepMarks();
   void clipboardCarriesMarksOnlyFromThisProgram();
   void replacementsTakeOnlyTheirOwnMarks();
-  void holdsComparesMarks();
   void editedFollowsEveryChange_data();
   void editedFollowsEveryChange();
   void editedComesWhenTypedTextHasNoMark();
   void editedOnlyWhenTheTextChanges_data();
   void editedOnlyWhenTheTextChanges();
-  void loadedGivesTheTextAsHeld_data();
-  void loadedGivesTheTextAsHeld();
   void longLineAsOneLine_data();
   void longLineAsOneLine();
 };
 
-void TextAreaTest::byteLengths_data() {
+// The selection read in text positions and as text, whatever the
+// characters and line breaks in it.
+void TextAreaTest::selectionAsText_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("from");
   QTest::addColumn<int>("to");
-  QTest::addColumn<qint64>("start");
-  QTest::addColumn<qint64>("length");
-  QTest::addColumn<qint64>("total");
-  QTest::newRow("empty") << "" << 0 << 0 << 0LL << 0LL << 0LL;
-  QTest::newRow("ascii") << "abc" << 1 << 3 << 1LL << 2LL << 3LL;
-  QTest::newRow("double-byte and a line break") << "日本\nab" << 1 << 4 << 2LL << 5LL << 8LL;
-  QTest::newRow("everything") << "日本\nab" << 0 << 5 << 0LL << 8LL << 8LL;
-  QTest::newRow("half-width katakana count one") << "ｱｲ漢" << 0 << 3 << 0LL << 4LL << 4LL;
-  QTest::newRow("most of a long text")
-      << QString("x\n").repeated(50) + "日" << 1 << 101 << 1LL << 151LL << 152LL;
+  QTest::newRow("empty") << "" << 0 << 0;
+  QTest::newRow("ascii") << "abc" << 1 << 3;
+  QTest::newRow("double-byte and a line break") << "日本\nab" << 1 << 4;
+  QTest::newRow("everything") << "日本\nab" << 0 << 5;
+  QTest::newRow("half-width katakana") << "ｱｲ漢" << 0 << 3;
+  QTest::newRow("most of a long text") << QString("x\n").repeated(50) + "日" << 1 << 101;
 }
 
-void TextAreaTest::byteLengths() {
+void TextAreaTest::selectionAsText() {
   QFETCH(QString, text);
   QFETCH(int, from);
   QFETCH(int, to);
-  QFETCH(qint64, start);
-  QFETCH(qint64, length);
-  QFETCH(qint64, total);
   qm::TextArea area;
-  area.loadText(text);
+  area.model()->loadText(text);
   select(area, from, to);
-  QCOMPARE(area.selectionStart(), start);
-  QCOMPARE(area.selectionLength(), length);
-  QCOMPARE(area.textLength(), total);
+  QCOMPARE(area.selectedRange().from, qsizetype(from));
+  QCOMPARE(area.selectedRange().to, qsizetype(to));
   QCOMPARE(area.selectedText(), text.mid(from, to - from));
 }
 
-void TextAreaTest::setSelectionLength_data() {
+// Collapsing keeps the start of the selection as the caret, on the side of
+// a soft break the selection started on.
+void TextAreaTest::collapseSelectionKeepsItsStart_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<int>("from");
-  QTest::addColumn<qint64>("bytes");
-  QTest::addColumn<QString>("selected");
-  QTest::newRow("zero leaves the caret at the start") << "abc" << 1 << 0LL << "";
-  QTest::newRow("over a double-byte character") << "a日本" << 0 << 3LL << "a日";
-  QTest::newRow("over a line break") << "a\nb" << 0 << 4LL << "a\nb";
-  QTest::newRow("past the end stops at the end") << "ab" << 1 << 99LL << "b";
+  QTest::addColumn<int>("anchor"); // text positions
+  QTest::addColumn<int>("caret");
+  QTest::newRow("nothing selected") << "abc" << 1 << 1;
+  QTest::newRow("selected forwards") << "a日本" << 0 << 2;
+  QTest::newRow("selected backwards") << "a\nb" << 3 << 1;
+  QTest::newRow("from a piece's end in a long line") << QString(3000, u'x') << 300 << 900;
+  QTest::newRow("back to a piece's start in a long line") << QString(3000, u'x') << 900 << 600;
 }
 
-void TextAreaTest::setSelectionLength() {
+void TextAreaTest::collapseSelectionKeepsItsStart() {
   QFETCH(QString, text);
-  QFETCH(int, from);
-  QFETCH(qint64, bytes);
-  QFETCH(QString, selected);
+  QFETCH(int, anchor);
+  QFETCH(int, caret);
   qm::TextArea area;
-  area.loadText(text);
-  select(area, from, text.size()); // the start is kept, the end moves
-  area.setSelectionLength(bytes);
-  QCOMPARE(area.textCursor().selectionStart(), from);
-  QCOMPARE(area.selectedText(), selected);
-}
-
-// The counts are kept up to date block by block; check them against a full
-// count after random insertions, deletions across lines, undo and redo.
-void TextAreaTest::lengthsFollowEveryKindOfEdit() {
-  qm::TextArea area;
-  QRandomGenerator random(932);
-  const QStringList pieces = {"a", "日本語", "\n", "ｶﾅ", "x\ny", "\n\n", "漢字\n"};
-  for (int step = 0; step < 400; ++step) {
-    QTextCursor cursor(area.document());
-    const int size = area.document()->characterCount() - 1;
-    const int a = random.bounded(size + 1);
-    const int b = random.bounded(size + 1);
-    switch (random.bounded(5)) {
-    case 0:
-    case 1:
-      cursor.setPosition(a);
-      cursor.insertText(pieces.at(random.bounded(pieces.size())));
-      break;
-    case 2:
-      cursor.setPosition(a);
-      cursor.setPosition(b, QTextCursor::KeepAnchor);
-      cursor.removeSelectedText();
-      break;
-    case 3:
-      area.undo();
-      break;
-    case 4:
-      area.setTextCursor(cursor);
-      select(area, qMin(a, b), qMax(a, b));
-      area.replaceSelection(pieces.at(random.bounded(pieces.size())));
-      break;
-    }
-    const QString text = area.text();
-    QCOMPARE(area.textLength(), bytesOf(text));
-    const int from = random.bounded(text.size() + 1);
-    const int to = from + random.bounded(text.size() - from + 1);
-    select(area, from, to);
-    QCOMPARE(area.selectionLength(), bytesOf(text.mid(from, to - from)));
-  }
-}
-
-// Loading counts the bytes of the loaded string block by block, lines
-// joined into blocks or not; the text before holds as many lines, so that
-// only the counts tell the two apart.
-void TextAreaTest::lengthsAfterLoading_data() {
-  QTest::addColumn<QString>("text");
-  QTest::newRow("lines") << QString("日本語\nab\n\nｶﾅ漢字");
-  QTest::newRow("CR LF is one break") << QString("日本\r\nx\r\n");
-  QTest::newRow("lone CR") << QString("日\r本\rx");
-  QTest::newRow("paragraph separator") << QString::fromUtf16(u"日本\u2029語");
-  QTest::newRow("frame marks") << QString::fromUtf16(u"a\uFDD0日\uFDD1b");
-  QTest::newRow("line separator stays in its line") << QString::fromUtf16(u"日\u2028本");
-  QTest::newRow("CR at the very end") << QString("語\r");
-  QTest::newRow("many lines, several blocks") << QString("日本語\nab\r\n\nｶﾅ\r").repeated(500);
-  QTest::newRow("empty") << QString();
-}
-
-void TextAreaTest::lengthsAfterLoading() {
-  QFETCH(QString, text);
-  qm::TextArea area;
-  QTextDocument shape;
-  shape.setPlainText(text);
-  area.loadText(QString("x\n").repeated(shape.blockCount() - 1));
-  area.loadText(text);
-  const QString loaded = area.text();
-  QCOMPARE(area.textLength(), bytesOf(loaded));
-  for (int from = 0; from <= loaded.size(); ++from) {
-    select(area, from, loaded.size());
-    QCOMPARE(area.selectionLength(), bytesOf(loaded.mid(from)));
-  }
-  // Edits after loading go on from the loaded counts.
-  QTextCursor cursor(area.document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText("日\n");
-  QCOMPARE(area.textLength(), bytesOf(area.text()));
+  area.model()->loadText(text);
+  area.selectRange(anchor, caret);
+  const int start = area.textCursor().selectionStart();
+  area.collapseSelection();
+  QCOMPARE(area.textCursor().position(), start);
+  QVERIFY(!area.textCursor().hasSelection());
+  QCOMPARE(area.caretPosition(), qsizetype(qMin(anchor, caret)));
+  QCOMPARE(area.model()->text(), text);
 }
 
 void TextAreaTest::replacementIsNotUndoable() {
   qm::TextArea area;
   QTest::keyClicks(&area, "typed");
   area.replaceSelection("[[x]]");
-  QCOMPARE(area.text(), QString("typed[[x]]"));
+  QCOMPARE(area.model()->text(), QString("typed[[x]]"));
   QVERIFY(!area.document()->isUndoAvailable());
   area.undo();
-  QCOMPARE(area.text(), QString("typed[[x]]"));
+  QCOMPARE(area.model()->text(), QString("typed[[x]]"));
   QCOMPARE(area.textCursor().position(), 10);
 }
 
 // Only loading clears the flag; undoing back to the loaded text does not.
 void TextAreaTest::undoKeepsTheModifiedFlag() {
   qm::TextArea area;
-  area.loadText("base");
+  area.model()->loadText("base");
   QTest::keyClicks(&area, "x");
-  QVERIFY(area.isModified());
+  QVERIFY(area.model()->isModified());
   area.undo();
-  QCOMPARE(area.text(), QString("base"));
-  QVERIFY(area.isModified());
+  QCOMPARE(area.model()->text(), QString("base"));
+  QVERIFY(area.model()->isModified());
 }
 
 void TextAreaTest::loadTextResets() {
   qm::TextArea area;
   QTest::keyClicks(&area, "typed");
-  area.loadText("one\ntwo");
-  QCOMPARE(area.text(), QString("one\ntwo"));
+  area.model()->loadText("one\ntwo");
+  QCOMPARE(area.model()->text(), QString("one\ntwo"));
   QCOMPARE(area.textCursor().position(), 0);
-  QVERIFY(!area.isModified());
+  QVERIFY(!area.model()->isModified());
   QVERIFY(!area.document()->isUndoAvailable());
 }
 
@@ -240,7 +158,7 @@ void TextAreaTest::stoppedLoadLeavesEverything() {
   QFETCH(int, stop);
   const QString text = QString("日本語\nab").repeated(200000);
   int reports = 0;
-  qm::TextArea().loadText(text, [&](qint64, qint64) { return ++reports > 0; });
+  qm::TextArea().model()->loadText(text, [&](qint64, qint64) { return ++reports > 0; });
   QVERIFY(reports >= 3);
   const int stopAt = stop == 0 ? 0 : stop == 1 ? 1 : stop == 2 ? reports / 2 : reports;
 
@@ -249,7 +167,7 @@ void TextAreaTest::stoppedLoadLeavesEverything() {
   area.show();
   QVERIFY(QTest::qWaitForWindowExposed(&area));
   const QString before = QString("行\n").repeated(300);
-  area.loadText(before);
+  area.model()->loadText(before);
   select(area, 400, 410);
   QTest::keyClicks(&area, "typed");
   area.verticalScrollBar()->setValue(100);
@@ -258,7 +176,7 @@ void TextAreaTest::stoppedLoadLeavesEverything() {
   const int scrolled = area.verticalScrollBar()->value();
 
   QList<qint64> done;
-  const bool loaded = area.loadText(text, [&](qint64 n, qint64 total) {
+  const bool loaded = area.model()->loadText(text, [&](qint64 n, qint64 total) {
     if (total != text.size())
       return false;
     done.append(n);
@@ -269,22 +187,22 @@ void TextAreaTest::stoppedLoadLeavesEverything() {
   if (loaded) {
     QCOMPARE(done.size(), reports);
     QCOMPARE(done.last(), text.size());
-    QCOMPARE(area.text(), text);
-    QCOMPARE(area.textLength(), bytesOf(text));
+    QCOMPARE(area.model()->text(), text);
+    QCOMPARE(area.model()->length(), text.size());
     QCOMPARE(area.textCursor().position(), 0);
-    QVERIFY(!area.isModified());
+    QVERIFY(!area.model()->isModified());
     QVERIFY(!area.document()->isUndoAvailable());
     return;
   }
   QCOMPARE(done.size(), stopAt);
   QCOMPARE(area.document(), document);
   const QString typed = before.left(400) + "typed" + before.mid(410);
-  QCOMPARE(area.text(), typed);
-  QCOMPARE(area.textLength(), bytesOf(typed));
+  QCOMPARE(area.model()->text(), typed);
+  QCOMPARE(area.model()->length(), typed.size());
   QCOMPARE(area.textCursor().anchor(), cursor.anchor());
   QCOMPARE(area.textCursor().position(), cursor.position());
   QCOMPARE(area.verticalScrollBar()->value(), scrolled);
-  QVERIFY(area.isModified());
+  QVERIFY(area.model()->isModified());
   QVERIFY(area.document()->isUndoAvailable());
 }
 
@@ -314,29 +232,29 @@ void place(qm::TextArea& area, int position) {
 
 } // namespace
 
-void TextAreaTest::loadedMarksChangeNoCount() {
+void TextAreaTest::loadedMarks() {
   qm::TextArea area;
-  area.loadText(marked());
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
-  QCOMPARE(area.markedText().text, marked().text);
-  QCOMPARE(area.textLength(), bytesOf(marked().text));
-  QVERIFY(!area.isModified());
+  area.model()->loadText(marked());
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
+  QCOMPARE(area.model()->markedText().text, marked().text);
+  QCOMPARE(area.model()->length(), marked().text.size());
+  QVERIFY(!area.model()->isModified());
   QVERIFY(!area.document()->isUndoAvailable());
-  QCOMPARE(marksOf(area.markedRange(3, 7).marks), u"0=ED40 2=EEEF 3=80"_s);
+  QCOMPARE(marksOf(area.model()->markedRange(3, 7).marks), u"0=ED40 2=EEEF 3=80"_s);
   // Raw bytes side by side keep a byte each.
-  area.loadText(qm::MarkedText{esc(0x80) + esc(0x81) + esc(0x0A) + u"≒"_s,
-                               {{0, 0x80}, {1, 0x81}, {2, 0x0A}, {3, 0x8790}}});
-  QCOMPARE(marksOf(area.markedText().marks), u"0=80 1=81 2=0A 3=8790"_s);
+  area.model()->loadText(qm::MarkedText{esc(0x80) + esc(0x81) + esc(0x0A) + u"≒"_s,
+                                        {{0, 0x80}, {1, 0x81}, {2, 0x0A}, {3, 0x8790}}});
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"0=80 1=81 2=0A 3=8790"_s);
   // Another load without marks leaves none behind, whatever stood at the
   // caret.
   place(area, 4);
-  area.loadText(u"a≒b纊"_s);
-  QCOMPARE(marksOf(area.markedText().marks), QString());
-  area.loadText(marked());
+  area.model()->loadText(u"a≒b纊"_s);
+  QCOMPARE(marksOf(area.model()->markedText().marks), QString());
+  area.model()->loadText(marked());
   select(area, 4, 3);
   area.clearText();
   commit(&area, u"纊"_s);
-  QCOMPARE(marksOf(area.markedText().marks), QString());
+  QCOMPARE(marksOf(area.model()->markedText().marks), QString());
 }
 
 // Typing and composing next to a marked character, at either side of it,
@@ -377,7 +295,7 @@ void TextAreaTest::handEditsTakeNoMark() {
   qm::TextArea area;
   area.show();
   QVERIFY(QTest::qWaitForWindowExposed(&area));
-  area.loadText(marked());
+  area.model()->loadText(marked());
   select(area, anchor, caret);
 
   for (QChar c : keys) {
@@ -389,84 +307,74 @@ void TextAreaTest::handEditsTakeNoMark() {
   if (!composed.isEmpty())
     commit(&area, composed);
 
-  const qm::MarkedText now = area.markedText();
+  const qm::MarkedText now = area.model()->markedText();
   QCOMPARE(now.text, text);
   QCOMPARE(marksOf(now.marks), marks);
-  QCOMPARE(area.textLength(), bytesOf(text));
+  QCOMPARE(area.model()->length(), text.size());
 }
 
 void TextAreaTest::undoAndRedoKeepMarks() {
   qm::TextArea area;
-  area.loadText(marked());
+  area.model()->loadText(marked());
   // Delete the marked 纊, then take it back.
   select(area, 3, 4);
   QTest::keyClick(&area, Qt::Key_Delete);
-  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 4=EEEF 5=80"_s);
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"1=8790 4=EEEF 5=80"_s);
   area.undo();
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
   // Typing after it, undone and redone: the typed one stays unmarked.
   place(area, 4);
   commit(&area, u"纊"_s);
   area.undo();
-  QCOMPARE(area.markedText().text, marked().text);
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(area.model()->markedText().text, marked().text);
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
   area.redo();
-  QCOMPARE(area.markedText().text, u"a≒b纊纊\nⅰ"_s + esc(0x80));
-  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
-  QCOMPARE(area.textLength(), bytesOf(area.text()));
+  QCOMPARE(area.model()->markedText().text, u"a≒b纊纊\nⅰ"_s + esc(0x80));
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
+  QCOMPARE(area.model()->length(), area.model()->text().size());
 }
 
 void TextAreaTest::clipboardCarriesMarksOnlyFromThisProgram() {
   qm::TextArea area;
   qm::TextArea other;
-  area.loadText(marked());
+  area.model()->loadText(marked());
   // Cut inside the program, pasted into another area and back.
   select(area, 1, 6);
   area.cut();
-  QCOMPARE(area.text(), u"a"_s + esc(0x80));
+  QCOMPARE(area.model()->text(), u"a"_s + esc(0x80));
   QCOMPARE(QGuiApplication::clipboard()->text(), u"≒b纊\nⅰ"_s);
   other.paste();
-  QCOMPARE(marksOf(other.markedText().marks), u"0=8790 2=ED40 4=EEEF"_s);
+  QCOMPARE(marksOf(other.model()->markedText().marks), u"0=8790 2=ED40 4=EEEF"_s);
   place(area, 1);
   area.paste();
-  QCOMPARE(area.markedText().text, marked().text);
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(area.model()->markedText().text, marked().text);
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
 
   // The same text from another program: no marks, next to marked
   // characters too.
   QGuiApplication::clipboard()->setText(u"≒"_s + esc(0x80));
   place(area, 7);
   area.paste();
-  QCOMPARE(area.markedText().text, marked().text + u"≒"_s + esc(0x80));
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
-  QCOMPARE(area.textLength(), bytesOf(area.text()));
+  QCOMPARE(area.model()->markedText().text, marked().text + u"≒"_s + esc(0x80));
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
+  QCOMPARE(area.model()->length(), area.model()->text().size());
 }
 
 void TextAreaTest::replacementsTakeOnlyTheirOwnMarks() {
   qm::TextArea area;
-  area.loadText(marked());
+  area.model()->loadText(marked());
   place(area, 2);
   area.replaceSelection(u"≒"_s);
-  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 4=ED40 6=EEEF 7=80"_s);
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"1=8790 4=ED40 6=EEEF 7=80"_s);
   select(area, 0, 1);
   area.replaceSelection(qm::MarkedText{u"["_s + esc(0x0A) + u"ⅰ"_s, {{1, 0x0A}, {2, 0xEEEF}}});
-  QCOMPARE(area.markedText().text, u"["_s + esc(0x0A) + u"ⅰ≒≒b纊\nⅰ"_s + esc(0x80));
-  QCOMPARE(marksOf(area.markedText().marks), u"1=0A 2=EEEF 3=8790 6=ED40 8=EEEF 9=80"_s);
+  QCOMPARE(area.model()->markedText().text, u"["_s + esc(0x0A) + u"ⅰ≒≒b纊\nⅰ"_s + esc(0x80));
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"1=0A 2=EEEF 3=8790 6=ED40 8=EEEF 9=80"_s);
   // Marks that do not fit their characters are not put on.
   area.selectAll();
   area.replaceSelection(qm::MarkedText{u"纊a"_s + esc(0x0A), {{0, 0x8790}, {1, 0x61}, {2, 0x0D}}});
-  QCOMPARE(marksOf(area.markedText().marks), QString());
-  QCOMPARE(area.textLength(), bytesOf(area.text()));
-}
-
-void TextAreaTest::holdsComparesMarks() {
-  qm::TextArea area;
-  area.loadText(marked());
-  QVERIFY(area.holds(marked()));
-  qm::MarkedText other = marked();
-  other.marks.erase(other.marks.begin());
-  QVERIFY(!area.holds(other));
-  QVERIFY(area.holds(marked().text));
+  QCOMPARE(marksOf(area.model()->markedText().marks), QString());
+  QCOMPARE(area.model()->length(), area.model()->text().size());
 }
 
 namespace {
@@ -517,15 +425,15 @@ qm::MarkedText slice(const qm::MarkedText& text, qsizetype from, qsizetype to) {
 // and all.
 struct Follower {
   qm::MarkedText text;
-  explicit Follower(qm::TextArea& area) : text(area.markedText()) {
-    QObject::connect(&area, &qm::TextArea::edited, &area,
+  explicit Follower(qm::TextArea& area) : text(area.model()->markedText()) {
+    QObject::connect(area.model(), &qm::Document::edited, &area,
                      [this, &area](qsizetype from, qsizetype removed, qsizetype added) {
                        qm::MarkedText next = slice(text, 0, from);
-                       next.append(area.markedRange(from, from + added));
+                       next.append(area.model()->markedRange(from, from + added));
                        next.append(slice(text, from + removed, text.text.size()));
                        text = std::move(next);
                      });
-    QObject::connect(&area, &qm::TextArea::loaded, &area,
+    QObject::connect(area.model(), &qm::Document::loaded, &area,
                      [this](const qm::MarkedText& loaded) { text = loaded; });
   }
 };
@@ -555,7 +463,7 @@ void TextAreaTest::editedFollowsEveryChange() {
     start.append(longMarkedLine(3000));
   for (int line = 0; line < 30; ++line)
     start.append(marked());
-  area.loadText(start);
+  area.model()->loadText(start);
   Follower copy(area);
   QRandomGenerator random(12);
   const QStringList pieces = {"a",      "日本語", "\n",    "x\ny",   "\n\n",
@@ -563,7 +471,7 @@ void TextAreaTest::editedFollowsEveryChange() {
   const QList<Qt::Key> keys = {Qt::Key_A,      Qt::Key_Backspace, Qt::Key_Delete,
                                Qt::Key_Return, Qt::Key_Space,     Qt::Key_Left};
   for (int step = 0; step < 600; ++step) {
-    const int size = int(area.text().size());
+    const int size = int(area.model()->text().size());
     const int a = random.bounded(size + 1);
     const int b = random.bounded(size + 1);
     area.selectRange(qMin(a, b), random.bounded(3) == 0 ? qMax(a, b) : qMin(a, b));
@@ -598,20 +506,20 @@ void TextAreaTest::editedFollowsEveryChange() {
     }
     case 6: {
       // Replacements all through the text, as one change.
-      std::vector<qm::TextArea::Edit> edits;
+      std::vector<qm::Document::Edit> edits;
       for (int at = random.bounded(4); at < size; at += 1 + random.bounded(12)) {
         const int to = qMin(size, at + random.bounded(3));
         edits.push_back({at, to, pieces.at(random.bounded(pieces.size()))});
         at = to;
       }
-      area.applyEdits(edits);
+      area.model()->applyEdits(edits);
       break;
     }
     case 7:
       // A new document takes the old one's place: what follows is reported
       // from the new one.
       if (random.bounded(30) == 0)
-        area.loadText(start);
+        area.model()->loadText(start);
       else if (random.bounded(20) == 0)
         area.clearText();
       else {
@@ -627,7 +535,7 @@ void TextAreaTest::editedFollowsEveryChange() {
       else
         QTest::sendKeyEvent(QTest::Click, &area, Qt::Key_unknown, esc(0x80), Qt::NoModifier);
     }
-    const qm::MarkedText now = area.markedText();
+    const qm::MarkedText now = area.model()->markedText();
     QCOMPARE(copy.text.text, now.text);
     QCOMPARE(marksOf(copy.text.marks), marksOf(now.marks));
   }
@@ -640,18 +548,18 @@ void TextAreaTest::editedFollowsEveryChange() {
 void TextAreaTest::editedComesWhenTypedTextHasNoMark() {
   qm::TextArea area;
   area.show();
-  area.loadText(marked());
+  area.model()->loadText(marked());
   Follower copy(area);
   place(area, 7);
   QTest::sendKeyEvent(QTest::Click, &area, Qt::Key_unknown, esc(0x80), Qt::NoModifier);
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
   place(area, 4);
   compose(area, u"せん"_s);
-  QCOMPARE(marksOf(area.markedText().marks), kMarks);
+  QCOMPARE(marksOf(area.model()->markedText().marks), kMarks);
   compose(area, QString(), u"纊"_s);
-  QCOMPARE(marksOf(area.markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
-  QCOMPARE(copy.text.text, area.text());
-  QCOMPARE(marksOf(copy.text.marks), marksOf(area.markedText().marks));
+  QCOMPARE(marksOf(area.model()->markedText().marks), u"1=8790 3=ED40 6=EEEF 7=80"_s);
+  QCOMPARE(copy.text.text, area.model()->text());
+  QCOMPARE(marksOf(copy.text.marks), marksOf(area.model()->markedText().marks));
 }
 
 // What changes the layout, the selection or the text being composed, but
@@ -674,9 +582,10 @@ void TextAreaTest::editedOnlyWhenTheTextChanges_data() {
   });
   QTest::newRow("replacing nothing by nothing")
       << Action([](qm::TextArea& area) { area.replaceSelection(QString()); });
-  QTest::newRow("loading") << Action([](qm::TextArea& area) { area.loadText("new"); });
+  QTest::newRow("loading") << Action([](qm::TextArea& area) { area.model()->loadText("new"); });
   QTest::newRow("loading in pieces") << Action([](qm::TextArea& area) {
-    area.loadText(QString("行\n").repeated(400000), [](qsizetype, qsizetype) { return true; });
+    area.model()->loadText(QString("行\n").repeated(400000),
+                           [](qsizetype, qsizetype) { return true; });
   });
 }
 
@@ -684,43 +593,17 @@ void TextAreaTest::editedOnlyWhenTheTextChanges() {
   QFETCH(Action, action);
   qm::TextArea area;
   area.show();
-  area.loadText(QString("長い行").repeated(20000) + "\nx");
+  area.model()->loadText(QString("長い行").repeated(20000) + "\nx");
   select(area, 30, 30);
-  QSignalSpy edits(&area, &qm::TextArea::edited);
+  QSignalSpy edits(area.model(), &qm::Document::edited);
   action(area);
   QCoreApplication::processEvents();
   QCOMPARE(edits.count(), 0);
 }
 
-// The document breaks lines at more than "\n", and marks go on only where
-// they fit: loaded() gives the text as it reads back.
-void TextAreaTest::loadedGivesTheTextAsHeld_data() {
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("marks");
-  QTest::newRow("plain lines") << u"日本\nab"_s << QString();
-  QTest::newRow("marked") << marked().text << kMarks;
-  QTest::newRow("CR LF") << u"日本\r\nab"_s << QString();
-  QTest::newRow("paragraph separator") << u"日本\u2029ab"_s << QString();
-  QTest::newRow("line separator") << u"日本\u2028ab"_s << QString();
-  QTest::newRow("frame mark") << u"a\uFDD0b"_s << QString();
-  QTest::newRow("a mark that does not fit") << u"a纊"_s << u"0=ED40 1=ED40"_s;
-}
-
-void TextAreaTest::loadedGivesTheTextAsHeld() {
-  QFETCH(QString, text);
-  QFETCH(QString, marks);
-  qm::TextArea area;
-  QSignalSpy loads(&area, &qm::TextArea::loaded);
-  area.loadText(qm::MarkedText{text, marksFrom(marks)});
-  QCOMPARE(loads.count(), 1);
-  const auto given = loads.at(0).at(0).value<qm::MarkedText>();
-  QCOMPARE(given.text, area.text());
-  QCOMPARE(marksOf(given.marks), marksOf(area.markedText().marks));
-}
-
 // The text area's own functions, in text positions, on a line it keeps in
 // pieces, against the same operations on the string: ranges, selections,
-// byte counts and edits across the cuts, one undo taking the edits back.
+// lengths and edits across the cuts, one undo taking the edits back.
 void TextAreaTest::longLineAsOneLine_data() {
   QTest::addColumn<int>("from");
   QTest::addColumn<int>("to");
@@ -741,36 +624,34 @@ void TextAreaTest::longLineAsOneLine() {
   QFETCH(QString, replacement);
   const qm::MarkedText line = longMarkedLine(3000);
   qm::TextArea area;
-  area.loadText(line);
-  QVERIFY(area.holds(line));
-  QCOMPARE(area.textLength(), bytesOf(line.text));
+  area.model()->loadText(line);
+  QVERIFY(area.model()->holds(line));
+  QCOMPARE(area.model()->length(), line.text.size());
 
   const auto same = [](const qm::MarkedText& a, const qm::MarkedText& b) {
     return a.text == b.text && marksOf(a.marks) == marksOf(b.marks);
   };
   const qm::MarkedText range = slice(line, from, to);
-  QVERIFY(same(area.markedRange(from, to), range));
+  QVERIFY(same(area.model()->markedRange(from, to), range));
   area.selectRange(from, to);
   QCOMPARE(area.selectedRange().from, qsizetype(from));
   QCOMPARE(area.selectedRange().to, qsizetype(to));
   QVERIFY(same(area.markedSelection(), range));
-  QCOMPARE(area.selectionStart(), bytesOf(line.text.left(from)));
-  QCOMPARE(area.selectionLength(), bytesOf(range.text));
   area.selectRange(to, from);
   QVERIFY(same(area.markedSelection(), range));
 
   // The range replaced, and a character on either side far from it.
-  area.applyEdits({{0, 1, u"<"_s}, {from, to, replacement}, {2999, 3000, u">"_s}});
+  area.model()->applyEdits({{0, 1, u"<"_s}, {from, to, replacement}, {2999, 3000, u">"_s}});
   qm::MarkedText expected{u"<"_s, {}};
   expected.append(slice(line, 1, from));
   expected.append(qm::MarkedText{replacement, {}});
   expected.append(slice(line, to, 2999));
   expected.append(qm::MarkedText{u">"_s, {}});
-  QVERIFY(same(area.markedText(), expected));
-  QCOMPARE(area.textLength(), bytesOf(expected.text));
+  QVERIFY(same(area.model()->markedText(), expected));
+  QCOMPARE(area.model()->length(), expected.text.size());
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  QVERIFY(same(area.markedText(), line));
-  QCOMPARE(area.textLength(), bytesOf(line.text));
+  QVERIFY(same(area.model()->markedText(), line));
+  QCOMPARE(area.model()->length(), line.text.size());
 }
 
 QTEST_MAIN(TextAreaTest)

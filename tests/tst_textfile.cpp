@@ -1,4 +1,5 @@
 #include "format/filedecoder.h"
+#include "format/filepath.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "support/files.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
   void readReportsProgress();
   void writeGoesThroughSymbolicLinks_data();
   void writeGoesThroughSymbolicLinks();
+  void openAndSaveNameTheSystemsFile_data();
+  void openAndSaveNameTheSystemsFile();
   void writeRefuses_data();
   void writeRefuses();
   void writeKeepsIdentity_data();
@@ -484,6 +487,96 @@ void TestTextFile::writeGoesThroughSymbolicLinks() {
     QVERIFY2(info.isSymLink(), qPrintable(ends[0]));
     QCOMPARE(info.symLinkTarget(), dir.filePath(ends[1]));
   }
+}
+
+// Paths through symbolic links name the file the system names, as cat does:
+// a relative link target is taken from the real folder of its link, and
+// ".." after a linked folder leads to the parent of the folder it points to.
+// The path Open shows keeps the user's names.
+void TestTextFile::openAndSaveNameTheSystemsFile_data() {
+  QTest::addColumn<QString>("given");   // relative to the test's folder
+  QTest::addColumn<QString>("caption"); // the path shown, relative to it
+  QTest::addColumn<QString>("file");    // the file opened and written
+
+  // The tree: real/t.txt holds REAL, t.txt holds DECOY, and
+  //   real/sub/lnk.txt -> ../t.txt      alias -> real/sub
+  //   top.txt -> alias/../t.txt         chain.txt -> alias/lnk.txt
+  //   a/one.txt -> ../alias/lnk.txt     fresh.txt -> alias/../new.txt
+  QTest::newRow("relative target with .. in a linked folder")
+      << u"alias/lnk.txt"_s << u"alias/lnk.txt"_s << u"real/t.txt"_s;
+  QTest::newRow(".. after a linked folder")
+      << u"alias/../t.txt"_s << u"alias/../t.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("link target with .. after a linked folder")
+      << u"top.txt"_s << u"top.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("chain through a linked folder")
+      << u"chain.txt"_s << u"chain.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("chain from another folder") << u"a/one.txt"_s << u"a/one.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("argument through a linked folder then ..")
+      << u"alias/../sub/lnk.txt"_s << u"alias/../sub/lnk.txt"_s << u"real/t.txt"_s;
+  QTest::newRow(".. after a real folder is cleaned")
+      << u"real/sub/../t.txt"_s << u"real/t.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("dot and doubled slashes are cleaned")
+      << u"./real//./t.txt"_s << u"real/t.txt"_s << u"real/t.txt"_s;
+  QTest::newRow("plain name") << u"t.txt"_s << u"t.txt"_s << u"t.txt"_s;
+  QTest::newRow("a slash at the end stays") << u"real/t.txt/"_s << u"real/t.txt/"_s << QString();
+  QTest::newRow("dangling link through a linked folder creates its target")
+      << u"fresh.txt"_s << u"fresh.txt"_s << u"real/new.txt"_s;
+}
+
+void TestTextFile::openAndSaveNameTheSystemsFile() {
+  QFETCH(QString, given);
+  QFETCH(QString, caption);
+  QFETCH(QString, file);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QDir top(dir.path());
+  QVERIFY(top.mkpath(u"real/sub"_s));
+  QVERIFY(top.mkpath(u"a"_s));
+  QVERIFY(putFile(top.filePath(u"real/t.txt"_s), "REAL\r\n"));
+  QVERIFY(putFile(top.filePath(u"t.txt"_s), "DECOY\r\n"));
+  const QStringList links{u"real/sub/lnk.txt>../t.txt"_s,  u"alias>real/sub"_s,
+                          u"top.txt>alias/../t.txt"_s,     u"chain.txt>alias/lnk.txt"_s,
+                          u"a/one.txt>../alias/lnk.txt"_s, u"fresh.txt>alias/../new.txt"_s};
+  for (const QString& link : links) {
+    const QStringList ends = link.split(u'>');
+    QVERIFY(::symlink(QFile::encodeName(ends[1]).constData(),
+                      QFile::encodeName(top.filePath(ends[0])).constData()) == 0);
+  }
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(top.path()));
+  // The current folder as the system has it, which is what a relative path
+  // starts from, even when the temporary folder lies under a link.
+  const QString current = QDir::currentPath();
+  const QString path = absolutePath(given);
+  QVERIFY(QDir::setCurrent(before));
+  QCOMPARE(path, current + u'/' + caption);
+  if (file.isEmpty()) {
+    // No file goes by that name: nothing is read or written.
+    QVERIFY(!textfile::readFile(path, textfile::kDefaultSizeLimit).ok());
+    QVERIFY(!textfile::writeFile(path, "SAVED").ok());
+    QCOMPARE(fileContents(top.filePath(u"real/t.txt"_s)), QByteArray("REAL\r\n"));
+    return;
+  }
+
+  const QByteArray earlier = fileContents(top.filePath(file));
+  const QByteArray decoy = fileContents(top.filePath(u"t.txt"_s));
+  const textfile::ReadResult read = textfile::readFile(path, textfile::kDefaultSizeLimit);
+  if (QFile::exists(top.filePath(file))) {
+    QVERIFY(read.ok());
+    QCOMPARE(textfile::fromText(read.text).bytes, earlier);
+    QVERIFY(read.stamp.sameFile(fileStamp(top.filePath(file))));
+  }
+
+  QVERIFY(textfile::writeFile(path, "SAVED").ok());
+
+  QCOMPARE(fileContents(top.filePath(file)), QByteArray("SAVED"));
+  QVERIFY(fileStamp(path).sameFile(fileStamp(top.filePath(file))));
+  if (file != u"t.txt"_s)
+    QCOMPARE(fileContents(top.filePath(u"t.txt"_s)), decoy);
+  for (const QString& link : links)
+    QVERIFY2(QFileInfo(top.filePath(link.section(u'>', 0, 0))).isSymLink(), qPrintable(link));
+  QCOMPARE(listing(top.path()), (QStringList{u"a"_s, u"alias"_s, u"chain.txt"_s, u"fresh.txt"_s,
+                                             u"real"_s, u"t.txt"_s, u"top.txt"_s}));
 }
 
 // Nothing but a regular file is ever replaced or written: whatever else is

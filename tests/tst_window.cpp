@@ -32,8 +32,8 @@ void WindowTest::designedWindow() {
   QCOMPARE(shown.documentArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   for (qm::TextArea* area :
        {shown.documentArea(), shown.topHoldingArea(), shown.bottomHoldingArea()}) {
-    QVERIFY(area->text().isEmpty());
-    QVERIFY(!area->isModified());
+    QVERIFY(area->model()->text().isEmpty());
+    QVERIFY(!area->model()->isModified());
     QVERIFY(!area->acceptDrops());
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   }
@@ -67,7 +67,7 @@ void WindowTest::tabOrder() {
   QCOMPARE(QApplication::focusWidget(), shown.bottomHoldingArea());
   shown.key(Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), shown.topHoldingArea());
-  QVERIFY(shown.topHoldingArea()->text().isEmpty()); // Tab moved the focus, typed nothing
+  QVERIFY(shown.topHoldingArea()->model()->text().isEmpty()); // Tab moved the focus, typed nothing
 }
 
 void WindowTest::applicationTitle_data() {

@@ -1,10 +1,13 @@
 #include "app/commandline.h"
 #include "platform/apptitle.h"
 #include "platform/translations.h"
+#include "recovery/abnormalend.h"
+#include "recovery/journal.h"
 #include "recovery/startup.h"
 #include "window/quillmark.h"
 
 #include <csignal>
+#include <optional>
 #include <QApplication>
 #include <QTimer>
 
@@ -23,7 +26,12 @@ int main(int argc, char* argv[]) {
   window.show();
   // Work left by an instance that did not end is offered first; the
   // journal is kept until the window has closed, and then goes with it.
-  const auto journal = qm::journal::startJournal(&window);
+  const auto journal = window.startJournal(qm::journal::Folder::defaultPath());
+  // Declared after the journal, so that it goes first: the journal's own
+  // end is the clean one that removes it.
+  std::optional<qm::journal::AbnormalEnd> abnormalEnd;
+  if (journal)
+    abnormalEnd.emplace(journal.get());
   // Opened as Open opens a file, over the window: a failure shows Open's
   // error box there, and the fresh window stays.
   if (!file.isEmpty())

@@ -177,6 +177,11 @@ EncodeResult encodeLoop(QStringView text, const CodeMarks& marks) {
 } // namespace
 
 EncodeResult encode(QStringView text, const CodeMarks& marks, bool newlineToCrLf, bool references) {
+  // The stretches between marks are encoded in order: the marks come sorted,
+  // at most one per index.
+  Q_ASSERT(std::adjacent_find(marks.begin(), marks.end(), [](const CodeMark& a, const CodeMark& b) {
+             return a.index >= b.index;
+           }) == marks.end());
   if (newlineToCrLf) {
     return references ? encodeLoop<true, true>(text, marks) : encodeLoop<true, false>(text, marks);
   }

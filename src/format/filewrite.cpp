@@ -1,6 +1,7 @@
 // Writing the document's file so that it stays the same file, and so that no
 // failure part-way loses its earlier contents.
 
+#include "format/filepath.h"
 #include "format/textfile.h"
 
 #include <algorithm>
@@ -68,16 +69,6 @@ WriteResult success(const struct stat& written) {
   WriteResult result;
   result.stamp = FileStamp::of(written);
   return result;
-}
-
-// The file that writing `path` has to replace: where a chain of symbolic
-// links ends, so that the links themselves stay as they are. A dangling link
-// names the file to create.
-QString writeTarget(const QString& path) {
-  QFileInfo info(path);
-  for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
-    info.setFile(info.symLinkTarget());
-  return info.isSymLink() ? path : info.filePath();
 }
 
 // Writes all of `size` bytes at `offset`: 0, or the errno of the write that
@@ -183,23 +174,9 @@ bool takeIdentity(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Writes `bytes` to a new file beside `target`, which then takes its place
-// (QSaveFile). With `old`, the file there now, the new one first takes its
-// owner, group and permissions. Nothing comes back when that cannot be done,
-// or no file can be made beside it: `old` is then to be written in place.
-std::optional<WriteResult> replaceByRename(const QString& target, const struct stat* old,
-                                           QByteArrayView bytes) {
-  // Until it is committed the temporary file is private to this process;
-  // an uncommitted one is removed when `file` goes.
-  QSaveFile file(target);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (old)
-      return std::nullopt;
-    return failure(Error::CannotCreate, errno);
-  }
-  if (old && !takeIdentity(file.handle(), *old))
-    return std::nullopt;
+// Writes `bytes` into `file`, open on a new file beside its target, and puts
+// it in the target's place.
+WriteResult commitByRename(QSaveFile& file, QByteArrayView bytes) {
   // A short write may only show when the buffer is flushed, and commit()
   // would then still put the cut-off file in place: check both.
   errno = 0;
@@ -220,6 +197,29 @@ std::optional<WriteResult> replaceByRename(const QString& target, const struct s
   if (!file.commit())
     return failure(Error::WriteFailed, errno);
   return success(written);
+}
+
+// A file that was not there: written beside, then put in place (QSaveFile),
+// so that nobody ever sees it half written. Until it is committed the
+// temporary file is private to this process; an uncommitted one is removed
+// when `file` goes.
+WriteResult createByRename(const QString& target, QByteArrayView bytes) {
+  QSaveFile file(target);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly))
+    return failure(Error::CannotCreate, errno);
+  return commitByRename(file, bytes);
+}
+
+// The same for `old`, the file there now, whose owner, group and permissions
+// the new file takes first. Nothing comes back when that cannot be done, or
+// no file can be made beside it: `old` is then to be written in place.
+std::optional<WriteResult> replaceByRename(const QString& target, const struct stat& old,
+                                           QByteArrayView bytes) {
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || !takeIdentity(file.handle(), old))
+    return std::nullopt;
+  return commitByRename(file, bytes);
 }
 
 // A new file for a copy of `target`'s contents: beside it, or in the state
@@ -295,7 +295,7 @@ WriteResult writeFile(const QString& path, QByteArrayView bytes) {
   if (::lstat(name.constData(), &found) != 0) {
     if (errno != ENOENT)
       return failure(Error::CannotCreate, errno);
-    return *replaceByRename(target, nullptr, bytes);
+    return createByRename(target, bytes);
   }
   // Only a regular file is replaced or written: not a folder, nor a device or
   // a named pipe, which opening alone may set going or wait on.
@@ -323,7 +323,7 @@ WriteResult writeFile(const QString& path, QByteArrayView bytes) {
   // A new file in its place loses nothing only when this is its one name
   // and nothing but owner, group and permissions need to come along.
   if (old.st_nlink == 1 && !hasOwnAttributes(file.get())) {
-    if (std::optional<WriteResult> replaced = replaceByRename(target, &old, bytes))
+    if (std::optional<WriteResult> replaced = replaceByRename(target, old, bytes))
       return *replaced;
   }
   if (!readable)

@@ -2,6 +2,7 @@
 
 #include "format/filedecoder.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <QFile>
 #include <sys/stat.h>
@@ -55,6 +56,9 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
   QByteArray piece(kPieceSize, Qt::Uninitialized);
   qint64 total = 0;
   qint64 again = -1;
+  // The first zero byte is the same byte however often the bytes past
+  // `again` are read, so it is noted once.
+  qint64 zeroAt = -1;
   for (;;) {
     // A file found not to be UTF-8 is read again from where that began to
     // matter: most of the time a few bytes, already in memory.
@@ -75,6 +79,10 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
     }
     if (again >= 0)
       total = again;
+    if (zeroAt < 0) {
+      if (const void* zero = std::memchr(piece.constData(), 0, size_t(n)))
+        zeroAt = total + (static_cast<const char*>(zero) - piece.constData());
+    }
     total += n;
     if (total > sizeLimit) {
       result.error = ReadResult::Error::TooLarge;
@@ -89,7 +97,33 @@ ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progr
   LoadedText loaded = decoder.finish();
   result.text = std::move(loaded.text);
   result.format = loaded.format;
+  result.bytesLeftOut = zeroAt < 0 ? 0 : total - zeroAt;
   return result;
+}
+
+qint64 bytesLeftOut(const QString& path) {
+  // Only a regular file, as Open reads: opening a named pipe would wait.
+  const QByteArray name = QFile::encodeName(path);
+  struct stat status {};
+  if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    return 0;
+  QFile file;
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0)
+      ::close(fd);
+    return 0;
+  }
+  QByteArray piece(kPieceSize, Qt::Uninitialized);
+  qint64 at = 0;
+  for (;;) {
+    const qint64 n = file.read(piece.data(), piece.size());
+    if (n <= 0)
+      return 0;
+    if (const void* zero = std::memchr(piece.constData(), 0, size_t(n)))
+      return file.size() - (at + (static_cast<const char*>(zero) - piece.constData()));
+    at += n;
+  }
 }
 
 } // namespace qm::textfile

@@ -27,6 +27,9 @@ struct ReadResult {
   FileFormat format;
   // The file read, as it was when it was opened.
   FileStamp stamp;
+  // A zero byte ends the text: how many of the file's bytes, from the first
+  // zero byte on, the text does not hold.
+  qint64 bytesLeftOut = 0;
   bool ok() const { return error == Error::None; }
 };
 
@@ -37,6 +40,11 @@ struct ReadResult {
 // hears of the bytes read after every piece; when it says stop, the read
 // ends as Cancelled.
 ReadResult readFile(const QString& path, qint64 sizeLimit, const Progress& progress = {});
+
+// How many bytes of the file at `path`, from its first zero byte on, the
+// text that Open reads from it leaves out; 0 when it has none, or cannot be
+// read.
+qint64 bytesLeftOut(const QString& path);
 
 struct WriteResult {
   enum class Error { None, CannotCreate, WriteFailed };

@@ -1,8 +1,11 @@
 #include "platform/filedialog.h"
 
+#include "format/filepath.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,7 +19,8 @@ FileDialog::FileDialog(QWidget* parent) : QFileDialog(parent) {
   if (!completer)
     return;
   // Made now, so that this filter, installed after the completer's own,
-  // sees the list's keys first.
+  // sees the list's keys first (Qt runs the filter installed last first).
+  // The box is found by the name Qt 6.4.2 gives it.
   m_completions = completer->popup();
   m_completions->installEventFilter(this);
 }
@@ -54,6 +58,17 @@ void FileDialog::dropSelectionOutOfSight() {
   }
   if (!outOfSight.isEmpty())
     selection->select(outOfSight, QItemSelectionModel::Deselect);
+}
+
+QString chosenFile(const QFileDialog* dialog) {
+  const QString chosen = dialog->selectedFiles().value(0);
+  const auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString typed = box ? box->text() : QString();
+  if (!typed.contains(QLatin1String("..")) || typed.contains(QLatin1Char('"')))
+    return chosen;
+  return absolutePath(QDir::isAbsolutePath(typed)
+                          ? typed
+                          : dialog->directory().absolutePath() + QLatin1Char('/') + typed);
 }
 
 } // namespace qm

@@ -14,12 +14,13 @@ namespace qm {
 //    the user moved into the list: then Return only takes the highlighted
 //    completion into the box. Qt's dialog accepts from inside the list's key
 //    handling and leaves the list open on top of the window, holding the
-//    keyboard.
+//    keyboard (checked on Qt 6.4.2).
 //  - A path typed into the box selects in the list, on the way, each folder
 //    it passes through, and such a selection can outlive the typing out of
 //    sight; the dialog would take that folder over the typed name, go into
 //    it and empty the box. On accepting, nothing stays selected but what the
-//    list shows.
+//    list shows. (Checked on Qt 6.4.2; the dialog tests, tst_dialogfocus and
+//    the X11 ones, fail should either change.)
 class FileDialog : public QFileDialog {
   Q_OBJECT
 public:
@@ -40,5 +41,11 @@ private:
   QLineEdit* m_fileName = nullptr;
   QAbstractItemView* m_completions = nullptr;
 };
+
+// The file chosen in `dialog`, as the system names it. Qt's dialog cleans
+// ".." out of a typed path by text (checked on Qt 6.4.2), which after a
+// symbolic link to a folder names another file than the one the system
+// names: a typed path with ".." is taken as typed, from the dialog's folder.
+QString chosenFile(const QFileDialog* dialog);
 
 } // namespace qm

@@ -39,8 +39,9 @@ QIcon swatch(const QColor& color) {
   return QIcon(pixmap);
 }
 
-// Qt's dialog has two group boxes: the effects with their check boxes, and
-// the sample with its line edit.
+// Qt's dialog has no names for its parts; it has two group boxes: the
+// effects with their check boxes, and the sample with its line edit (checked
+// on Qt 6.4.2; tst_qtassumptions fails should that change).
 QGroupBox* effectsGroup(const QFontDialog* dialog) {
   for (QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
     if (group->findChild<QCheckBox*>() && group->layout())
@@ -71,12 +72,16 @@ FontDialog::FontDialog(const QFont& font, const QColor& color, QWidget* parent)
   }
   addColorBox();
 
-  // Qt's dialog makes its three lists in this order: faces, styles, sizes.
+  // Qt's dialog makes its three lists in this order: faces, styles, sizes,
+  // and gives them no names to be found by (checked on Qt 6.4.2;
+  // tst_qtassumptions fails should that change). Without them the style is
+  // Qt's choice again.
   const QList<QListView*> lists = findChildren<QListView*>(QString(), Qt::FindDirectChildrenOnly);
   if (lists.size() == 3) {
     m_faces = lists[0];
     m_styles = lists[1];
-    // Connected after Qt's own handlers: runs once Qt has chosen a style.
+    // Connected after Qt's own handlers, which run in the order they were
+    // connected: runs once Qt has chosen a style.
     connect(m_styles->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FontDialog::styleShown);
   }

@@ -22,8 +22,10 @@ namespace qm {
 // before, whatever the new face calls that style: Qt's dialog looks for the
 // old style's name only, and where the face has no such name (DejaVu Sans
 // Mono has "Book", not "Regular") it takes the first style listed, which may
-// be "Oblique". Among styles alike the one with the plainest name wins
-// ("Book" over "Condensed").
+// be "Oblique" (checked on Qt 6.4.2; tst_plainediting's
+// fontFaceKeepsTheStyle shows the fault should the fix stop working). Among
+// styles alike the one with the plainest name wins ("Book" over
+// "Condensed").
 class FontDialog : public QFontDialog {
   Q_OBJECT
 public:

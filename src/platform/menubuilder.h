@@ -11,8 +11,10 @@ namespace qm {
 // A menu item as the menus show it: caption with its "&" access key, and the
 // shortcut written the way the menus display it ("Shift+Ctrl+S",
 // "Ctrl+Alt+F": Shift, Ctrl, Alt in that order). Qt would write its own
-// order, so the text is carried after a tab in the action's text, which
-// makes the menu show it instead of Qt's.
+// order ("Ctrl+Shift+S"), so the text is carried after a tab in the action's
+// text, which makes the menu show it instead of Qt's (QMenu adds its own
+// only to a text without a tab; checked on Qt 6.4.2, and tst_qtassumptions
+// fails should that change).
 QAction* makeMenuAction(QObject* owner, const QString& name, const QString& caption,
                         const QString& shortcut, bool checked);
 QAction* makeSeparator(QObject* owner, const QString& name);

@@ -28,7 +28,8 @@ void MessageBox::showEvent(QShowEvent* event) {
   // The frame the window manager will put around the box may not be known
   // yet (on X11 it is not until the box is on screen); the anchor window's
   // frame stands in for it. move() places the frame as far as Qt knows it,
-  // which until then is the inside of the box.
+  // which until then is the inside of the box (checked on Qt 6.4.2 under
+  // openbox; the X11 dialog tests fail should that change).
   QSize frame;
   QPoint inside;
   if (anchor) {

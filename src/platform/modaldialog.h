@@ -18,7 +18,8 @@ namespace qm {
 //  - the window is made active again when no window of the program is.
 // A window manager usually activates the window when its dialog closes, but
 // nothing obliges it to, and Qt restores the focus widget only on that
-// activation and never while a popup is open.
+// activation and never while a popup is open (checked on Qt 6.4.2 under
+// openbox; the X11 dialog tests fail should that change).
 //
 // Made before the dialog shows, it notes the window and its focus widget;
 // it gives them back when it is destroyed. execModal() uses it around

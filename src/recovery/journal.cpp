@@ -1,8 +1,9 @@
 #include "recovery/journal.h"
 
+#include "document/document.h"
+#include "document/documentfile.h"
 #include "platform/textarea.h"
 #include "recovery/journalwriter.h"
-#include "window/quillmark.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,38 +26,52 @@ void Journal::setSnapshotLimit(qsizetype characters) {
   snapshotLimit = characters;
 }
 
-Journal::Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lock)
-    : m_window(window), m_path(std::move(path)), m_lock(std::move(lock)),
+Journal::Journal(const Journaled& journaled, QString path, std::unique_ptr<QLockFile> lock)
+    : m_journaled(journaled), m_path(std::move(path)), m_lock(std::move(lock)),
       m_writer(std::make_unique<Writer>(m_path)) {
+  for (TextArea* area : m_journaled.areas)
+    Q_ASSERT(area);
+  Q_ASSERT(m_journaled.file);
   m_timer.setSingleShot(true);
   m_timer.setInterval(kFlushInterval);
   connect(&m_timer, &QTimer::timeout, this, &Journal::flush);
   Writer::Listener listener;
   listener.baseLost = [this] {
-    rebaseFromWindow();
+    rebaseFromTexts();
     flush();
   };
   listener.fileBase = [this](const FileBase& file) { watchFileBase(file); };
+  listener.keepingUp = [this](bool keepingUp) {
+    // Space may come free while the user does not type.
+    if (keepingUp)
+      m_retryTimer.stop();
+    else
+      m_retryTimer.start();
+    Q_EMIT keepingUpChanged(keepingUp);
+  };
+  m_retryTimer.setInterval(kRetryInterval);
+  connect(&m_retryTimer, &QTimer::timeout, this, [this] { m_writer->retry(); });
   m_writer->setListener(this, std::move(listener));
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Journal::fileBaseChanged);
   m_changedAt = QDateTime::currentMSecsSinceEpoch();
 }
 
-std::unique_ptr<Journal> Journal::start(TQuillmark* window, const Folder& folder) {
+std::unique_ptr<Journal> Journal::start(const Journaled& journaled, const Folder& folder) {
   QString id;
   std::unique_ptr<QLockFile> lock = folder.claimNew(&id);
   if (!lock)
     return nullptr;
-  std::unique_ptr<Journal> journal(new Journal(window, folder.journalPath(id), std::move(lock)));
-  journal->rebaseFromWindow();
+  std::unique_ptr<Journal> journal(new Journal(journaled, folder.journalPath(id), std::move(lock)));
+  journal->rebaseFromTexts();
+  Q_ASSERT(journal->m_pendingBase);
   journal->m_written = journal->m_pendingBase->base.state;
-  journal->connectWindow();
+  journal->connectJournaled();
   return journal;
 }
 
-std::unique_ptr<Journal> Journal::resume(TQuillmark* window, Folder::LeftOver left,
+std::unique_ptr<Journal> Journal::resume(const Journaled& journaled, Folder::LeftOver left,
                                          const Contents& contents) {
-  std::unique_ptr<Journal> journal(new Journal(window, left.path, std::move(left.lock)));
+  std::unique_ptr<Journal> journal(new Journal(journaled, left.path, std::move(left.lock)));
   journal->m_writer->resume(contents.goodLength);
   if (contents.base.fromFile)
     journal->watchFileBase(contents.base.file);
@@ -70,7 +85,7 @@ std::unique_ptr<Journal> Journal::resume(TQuillmark* window, Folder::LeftOver le
   journal->m_written = contents.lastState();
   journal->m_changedAt = journal->m_written.changedAt;
   journal->m_recordBytes = contents.goodLength;
-  journal->connectWindow();
+  journal->connectJournaled();
   // Restoring set the modified flag and the caret: on record soon.
   journal->m_timer.start();
   return journal;
@@ -90,9 +105,19 @@ void Journal::abandon() {
   m_lock.reset();
   m_abandoned = true;
   m_timer.stop();
-  for (int i = 0; i < kAreaCount; ++i)
+  m_retryTimer.stop();
+  for (int i = 0; i < kAreaCount; ++i) {
     disconnect(area(i), nullptr, this, nullptr);
-  disconnect(m_window, nullptr, this, nullptr);
+    disconnect(area(i)->model(), nullptr, this, nullptr);
+  }
+  disconnect(m_journaled.file, nullptr, this, nullptr);
+}
+
+void Journal::keepForNextStart(int milliseconds) {
+  if (m_abandoned)
+    return;
+  flush();
+  m_writer->waitUntilIdleFor(milliseconds);
 }
 
 void Journal::waitForWriter() {
@@ -100,60 +125,55 @@ void Journal::waitForWriter() {
 }
 
 TextArea* Journal::area(int index) const {
-  switch (index) {
-  case 0:
-    return m_window->Memo1;
-  case 1:
-    return m_window->Memo2;
-  default:
-    return m_window->Memo3;
-  }
+  Q_ASSERT(index >= 0 && index < kAreaCount);
+  return m_journaled.areas[size_t(index)];
 }
 
-void Journal::connectWindow() {
+void Journal::connectJournaled() {
   for (int i = 0; i < kAreaCount; ++i) {
-    connect(area(i), &TextArea::edited, this,
+    connect(area(i)->model(), &Document::edited, this,
             [this, i](qsizetype from, qsizetype removed, qsizetype added) {
               edited(i, from, removed, added);
             });
-    connect(area(i), &TextArea::loaded, this,
+    connect(area(i)->model(), &Document::loaded, this,
             [this, i](const MarkedText& text) { loaded(i, text); });
   }
   // A moved caret is written with the next edit, or on its own a little
   // later; it is no change of the document.
-  connect(m_window->Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+  connect(m_journaled.document(), &QPlainTextEdit::cursorPositionChanged, this, [this] {
     if (!m_timer.isActive())
       m_timer.start();
   });
-  connect(m_window, &QWidget::windowTitleChanged, this, [this] { noteChange(); });
-  connect(m_window, &TQuillmark::documentWritten, this, &Journal::written);
+  connect(m_journaled.file, &DocumentFile::pathChanged, this, [this] { noteChange(); });
+  connect(m_journaled.file, &DocumentFile::written, this, &Journal::written);
 }
 
 State Journal::currentState() const {
   State state;
   state.changedAt = m_changedAt;
-  state.caption = m_window->documentPath();
-  state.documentIsFile = m_window->documentIsFile();
-  state.stamp = m_window->documentStamp();
-  state.format = m_window->documentFormat();
-  state.modified = m_window->Memo1->isModified();
-  state.anchor = m_window->Memo1->anchorPosition();
-  state.caret = m_window->Memo1->caretPosition();
+  const TextArea* document = m_journaled.document();
+  state.caption = m_journaled.file->path();
+  state.documentIsFile = m_journaled.file->isFile();
+  state.stamp = m_journaled.file->stamp();
+  state.format = m_journaled.file->format();
+  state.modified = document->model()->isModified();
+  state.anchor = document->anchorPosition();
+  state.caret = document->caretPosition();
   return state;
 }
 
-Base Journal::baseFromWindow() {
+Base Journal::baseFromTexts() {
   Base base;
   for (int i = 0; i < kAreaCount; ++i) {
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
     m_lengths[size_t(i)] = base.texts[size_t(i)].text.size();
   }
   base.state = currentState();
   return base;
 }
 
-void Journal::rebaseFromWindow() {
-  m_pendingBase = PendingBase{baseFromWindow(), QString(), false};
+void Journal::rebaseFromTexts() {
+  m_pendingBase = PendingBase{baseFromTexts(), QString(), false};
   m_edits.clear();
   watchFileBase({});
 }
@@ -184,7 +204,7 @@ void Journal::fileBaseChanged(const QString& path) {
   }
   // The journal's edits no longer fit the file: it starts afresh from the
   // texts, which takes a copy of the document once.
-  rebaseFromWindow();
+  rebaseFromTexts();
   flush();
 }
 
@@ -197,7 +217,7 @@ void Journal::noteChange() {
 // The inserted text is taken now, while it is there: a few characters for
 // a key press.
 void Journal::edited(int index, qsizetype from, qsizetype removed, qsizetype added) {
-  MarkedText inserted = area(index)->markedRange(from, from + added);
+  MarkedText inserted = area(index)->model()->markedRange(from, from + added);
   m_lengths[size_t(index)] += added - removed;
   noteChange();
   if (!m_edits.empty()) {
@@ -224,7 +244,7 @@ void Journal::loaded(int index, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
   base.state = currentState();
   m_pendingBase = PendingBase{std::move(base), QString(), true};
   m_edits.clear();
@@ -236,7 +256,7 @@ void Journal::written(const QString& path, const MarkedText& text) {
   Base base;
   base.texts[0] = text;
   for (int i = 1; i < kAreaCount; ++i)
-    base.texts[size_t(i)] = area(i)->markedText();
+    base.texts[size_t(i)] = area(i)->model()->markedText();
   base.saved = true;
   base.state = currentState();
   PendingBase pending{std::move(base), QString(), false};
@@ -255,9 +275,9 @@ void Journal::flush() {
   m_timer.stop();
   if (m_pendingBase) {
     PendingBase& pending = *m_pendingBase;
-    if (pending.fromLoad && m_window->documentIsFile() &&
+    if (pending.fromLoad && m_journaled.file->isFile() &&
         pending.base.texts[0].text.size() > snapshotLimit)
-      pending.filePath = m_window->documentPath();
+      pending.filePath = m_journaled.file->path();
     m_written = pending.base.state;
     m_writer->rebase({std::move(pending.base), pending.filePath});
     m_pendingBase.reset();

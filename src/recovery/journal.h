@@ -27,29 +27,40 @@
 #include <QTimer>
 #include <vector>
 
-class TQuillmark;
-
 namespace qm {
+class DocumentFile;
 class TextArea;
-}
+} // namespace qm
 
 namespace qm::journal {
 
 class Writer;
+
+// What one journal follows, and what a restore writes into: the three text
+// areas in the journal's order (the document, the top holding area, the
+// bottom one) and the document's file state.
+struct Journaled {
+  std::array<TextArea*, kAreaCount> areas{};
+  DocumentFile* file = nullptr;
+
+  TextArea* document() const { return areas[0]; }
+};
 
 class Journal : public QObject {
   Q_OBJECT
 public:
   // How long an edit waits before it is written.
   static constexpr int kFlushInterval = 1000; // milliseconds
+  // How often a journal that could not write tries again by itself.
+  static constexpr int kRetryInterval = 5000; // milliseconds
 
-  // Journals `window` in a new journal in `folder`, from its texts as they
-  // are now; nullptr when no journal can be made there. Nothing is written
-  // before the first change.
-  static std::unique_ptr<Journal> start(TQuillmark* window, const Folder& folder);
-  // Goes on with a journal that was just restored into `window`: its
+  // Journals `journaled` in a new journal in `folder`, from its texts as
+  // they are now; nullptr when no journal can be made there. Nothing is
+  // written before the first change.
+  static std::unique_ptr<Journal> start(const Journaled& journaled, const Folder& folder);
+  // Goes on with a journal that was just restored into `journaled`: its
   // intact part stays, and the lock passes to the new journal.
-  static std::unique_ptr<Journal> resume(TQuillmark* window, Folder::LeftOver journal,
+  static std::unique_ptr<Journal> resume(const Journaled& journaled, Folder::LeftOver journal,
                                          const Contents& contents);
 
   // The clean end: the journal and its lock are removed.
@@ -58,6 +69,11 @@ public:
   // What a crash leaves behind: everything so far written, the journal kept
   // and its lock given up.
   void abandon();
+
+  // The program ends without closing its window (a signal, the display gone):
+  // what waits is written, for at most `milliseconds`, and the journal stays
+  // for the next start. Returns at once when the journal was abandoned.
+  void keepForNextStart(int milliseconds);
 
   QString path() const { return m_path; }
   // Hands what is waiting to the writer now, as the timer would.
@@ -69,25 +85,32 @@ public:
   // larger ones by the file they were read from or saved to.
   static void setSnapshotLimit(qsizetype characters);
 
+Q_SIGNALS:
+  // The journal could not write what the window holds (a full disk, a file
+  // size limit): a crash now loses the edits since. Told once, and again
+  // only after it has caught up (true) and failed again.
+  void keepingUpChanged(bool keepingUp);
+
 private:
-  Journal(TQuillmark* window, QString path, std::unique_ptr<QLockFile> lock);
-  void connectWindow();
+  Journal(const Journaled& journaled, QString path, std::unique_ptr<QLockFile> lock);
+  void connectJournaled();
   TextArea* area(int index) const;
   State currentState() const;
-  Base baseFromWindow();
+  Base baseFromTexts();
   void noteChange();
   void edited(int area, qsizetype from, qsizetype removed, qsizetype added);
   void loaded(int area, const MarkedText& text);
   void written(const QString& path, const MarkedText& text);
-  void rebaseFromWindow();
+  void rebaseFromTexts();
   void watchFileBase(const FileBase& file);
   void fileBaseChanged(const QString& path);
 
-  TQuillmark* m_window;
+  Journaled m_journaled;
   QString m_path;
   std::unique_ptr<QLockFile> m_lock;
   std::unique_ptr<Writer> m_writer;
   QTimer m_timer;
+  QTimer m_retryTimer; // while writing fails: tries again without an edit
   QFileSystemWatcher m_watcher;
   FileBase m_fileBase; // the file the journal's base names, if any
 

@@ -275,6 +275,8 @@ QByteArray record(const Base& base) {
 }
 
 QByteArray record(const Edit& edit) {
+  Q_ASSERT(edit.area >= 0 && edit.area < kAreaCount);
+  Q_ASSERT(edit.from >= 0 && edit.removed >= 0);
   Writer out;
   out.u8(EditRecord);
   out.u8(quint8(edit.area));

@@ -28,7 +28,7 @@ namespace qm::journal {
 
 inline constexpr quint32 kFormatVersion = 1;
 
-// Memo1 (the document), Memo2 and Memo3 (the holding areas).
+// The document area, then the top and bottom holding areas.
 inline constexpr int kAreaCount = 3;
 
 // What the window showed besides the texts.
@@ -47,7 +47,7 @@ struct State {
   // written before UTF-8 documents leave clear: Shift-JIS, CR LF.
   textfile::FileFormat format;
   bool modified = false;
-  // Memo1's selection, as indices into its text.
+  // The document's selection, as indices into its text.
   qint64 anchor = 0;
   qint64 caret = 0;
 };
@@ -67,10 +67,11 @@ struct FileBase {
 };
 
 struct Base {
-  bool fromFile = false; // Memo1 given by `file` rather than by texts[0]
+  bool fromFile = false; // the document given by `file` rather than by texts[0]
   FileBase file;
   std::array<MarkedText, kAreaCount> texts;
-  // Memo1 is the text the last Save wrote: no change of it to lose yet.
+  // The document is the text the last Save wrote: no change of it to lose
+  // yet.
   bool saved = false;
   State state;
 

@@ -3,6 +3,7 @@
 #include "recovery/replay.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
@@ -93,12 +94,16 @@ void Writer::append(std::vector<Edit> edits, State state) {
     for (const Edit& edit : edits)
       m_unwritten += record(edit);
     m_unwritten += record(state);
-    writeOut();
+    tellKeepingUp(writeOut());
   });
 }
 
 void Writer::compact() {
   post([this] { doCompact(); });
+}
+
+void Writer::retry() {
+  post([this] { tellKeepingUp(writeOut()); });
 }
 
 void Writer::post(std::function<void()> job) {
@@ -114,6 +119,12 @@ void Writer::post(std::function<void()> job) {
 void Writer::waitUntilIdle() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+bool Writer::waitUntilIdleFor(int milliseconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [this] { return m_jobs.empty() && !m_busy; });
 }
 
 void Writer::stop(bool finishFirst) {
@@ -151,6 +162,7 @@ void Writer::run() {
 }
 
 void Writer::doRebase(BaseJob& job) {
+  Q_ASSERT(onWriterThread());
   Base& base = job.base;
   if (!job.filePath.isEmpty()) {
     // The size and time of the file as it was read, from one look at it.
@@ -169,10 +181,11 @@ void Writer::doRebase(BaseJob& job) {
   m_pendingBase = fileHeader() + record(base);
   m_unwritten.clear();
   tellFileBase(base);
-  writeOut();
+  tellKeepingUp(writeOut());
 }
 
 void Writer::doResume(qint64 goodLength) {
+  Q_ASSERT(onWriterThread());
   const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0 || ::ftruncate(fd, goodLength) != 0 || ::fdatasync(fd) != 0 ||
       ::lseek(fd, goodLength, SEEK_SET) != goodLength) {
@@ -187,6 +200,7 @@ void Writer::doResume(qint64 goodLength) {
 
 // Writes the base waiting to be written, if any, then the records waiting.
 bool Writer::writeOut() {
+  Q_ASSERT(onWriterThread());
   if (m_pendingBase) {
     const int fd = replaceFile(m_path, *m_pendingBase, m_unwritten);
     if (fd < 0)
@@ -218,8 +232,9 @@ bool Writer::writeOut() {
 }
 
 void Writer::doCompact() {
+  Q_ASSERT(onWriterThread());
   if (!writeOut())
-    return;
+    return tellKeepingUp(false);
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly))
     return baseLost();
@@ -242,15 +257,27 @@ void Writer::doCompact() {
   }
   m_pendingBase = fileHeader() + record(base);
   tellFileBase(base);
-  writeOut();
+  tellKeepingUp(writeOut());
+}
+
+void Writer::tellKeepingUp(bool keepingUp) {
+  if (keepingUp == m_keepingUp)
+    return;
+  m_keepingUp = keepingUp;
+  if (m_context && m_listener.keepingUp)
+    QMetaObject::invokeMethod(
+        m_context, [tell = m_listener.keepingUp, keepingUp] { tell(keepingUp); },
+        Qt::QueuedConnection);
 }
 
 void Writer::baseLost() {
+  Q_ASSERT(onWriterThread());
   if (m_context && m_listener.baseLost)
     QMetaObject::invokeMethod(m_context, m_listener.baseLost, Qt::QueuedConnection);
 }
 
 void Writer::tellFileBase(const Base& base) {
+  Q_ASSERT(onWriterThread());
   if (!m_context || !m_listener.fileBase)
     return;
   const FileBase file = base.fromFile ? base.file : FileBase();

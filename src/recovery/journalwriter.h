@@ -48,6 +48,8 @@ public:
   void append(std::vector<Edit> edits, State state);
   // Rewrites the journal as one base with the texts as they are now.
   void compact();
+  // Tries again to write what failed to be written.
+  void retry();
 
   // What the writer tells, on `context`'s thread.
   struct Listener {
@@ -58,11 +60,17 @@ public:
     // The journal starts afresh from a base that names this file for the
     // document's text, or from one that names none (an empty path).
     std::function<void(const FileBase&)> fileBase;
+    // Writing failed with records left waiting (false: a full disk, a file
+    // size limit), or everything waiting got written after such a failure
+    // (true). Told once at each change.
+    std::function<void(bool)> keepingUp;
   };
   void setListener(QObject* context, Listener listener);
 
   // Blocks until every job given so far is done.
   void waitUntilIdle();
+  // The same for at most `milliseconds`; false when jobs are left.
+  bool waitUntilIdleFor(int milliseconds);
   // Ends the thread: after the jobs given so far when `finishFirst`, at
   // once otherwise (the journal is about to be removed).
   void stop(bool finishFirst);
@@ -71,11 +79,13 @@ private:
   void post(std::function<void()> job);
   void run();
 
+  bool onWriterThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
   // On the writer's thread:
   void doRebase(BaseJob& job);
   void doResume(qint64 goodLength);
   void doCompact();
   bool writeOut();
+  void tellKeepingUp(bool keepingUp);
   void baseLost();
   void tellFileBase(const Base& base);
 
@@ -84,6 +94,7 @@ private:
   qint64 m_goodLength = 0;
   std::optional<QByteArray> m_pendingBase; // header and base, not on disk yet
   QByteArray m_unwritten;                  // records not on disk yet
+  bool m_keepingUp = true;                 // as last told
 
   QPointer<QObject> m_context;
   Listener m_listener;

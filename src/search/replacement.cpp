@@ -13,12 +13,19 @@ Replacement::Replacement(const QString& text, bool regex) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text.at(i);
-    if (c != QLatin1Char('\\') || i + 1 == n) {
+    const bool escape = c == QLatin1Char('\\') || c == QLatin1Char('$');
+    if (!escape || i + 1 == n) {
       literal += c;
       continue;
     }
-    const QChar next = text.at(++i);
-    if (next >= QLatin1Char('0') && next <= QLatin1Char('9')) {
+    const QChar next = text.at(i + 1);
+    const bool digit = next >= QLatin1Char('0') && next <= QLatin1Char('9');
+    if (c == QLatin1Char('$') && !digit) {
+      literal += c;
+      continue;
+    }
+    ++i;
+    if (digit) {
       const int group = next.unicode() - '0';
       if (!literal.isEmpty())
         m_pieces.push_back({std::exchange(literal, QString())});
@@ -28,8 +35,8 @@ Replacement::Replacement(const QString& text, bool regex) {
       literal += QLatin1Char('\n');
     } else if (next == QLatin1Char('t')) {
       literal += QLatin1Char('\t');
-    } else if (next == QLatin1Char('\\')) {
-      literal += QLatin1Char('\\');
+    } else if (next == QLatin1Char('\\') || next == QLatin1Char('$')) {
+      literal += next;
     } else {
       literal += c;
       literal += next;
@@ -40,6 +47,7 @@ Replacement::Replacement(const QString& text, bool regex) {
 }
 
 QString Replacement::expand(const Match& match, const QString& text) const {
+  Q_ASSERT(match.found() && match.from() >= 0 && match.to() <= text.size());
   QString out;
   for (const Piece& piece : m_pieces) {
     if (piece.group < 0) {

@@ -8,9 +8,10 @@
 namespace qm::search {
 
 // What a match is replaced by. For a plain search the text as typed; for a
-// regular expression the text with \0 to \9 standing for the whole match
-// and its groups, \n for a line break, \t for a tab and \\ for a backslash
-// (any other backslash stays as it is).
+// regular expression the text with \0 to \9, or $0 to $9 as many other
+// programs write them, standing for the whole match and its groups, \n for
+// a line break, \t for a tab, \\ for a backslash and \$ for a dollar sign
+// (any other backslash or dollar sign stays as it is).
 class Replacement {
 public:
   Replacement(const QString& text, bool regex);

@@ -23,10 +23,39 @@ constexpr qsizetype kLargestWindow = qsizetype(1) << 26;
 constexpr qint64 kQuickCallMs = 5;
 constexpr qint64 kSlowCallMs = 50;
 
+// The engine's (PCRE2's) usual complaints in Japanese; a rarer one stays
+// in the engine's English.
+QString inJapanese(const QString& error) {
+  static const struct {
+    const char* english;
+    const char* japanese;
+  } kErrors[] = {
+      {"missing closing parenthesis", "閉じかっこ ) がありません"},
+      {"unmatched closing parenthesis", "閉じかっこ ) に対応する開きかっこ ( がありません"},
+      {"missing terminating ] for character class", "文字クラスの閉じかっこ ] がありません"},
+      {"quantifier does not follow a repeatable item",
+       "繰り返しの記号の前に繰り返せるものがありません"},
+      {"\\ at end of pattern", "パターンが \\ で終わっています"},
+      {"range out of order in character class", "文字クラスの範囲の順序が逆です"},
+      {"numbers out of order in {} quantifier", "{} の中の数の順序が逆です"},
+      {"number too big in {} quantifier", "{} の中の数が大きすぎます"},
+      {"reference to non-existent subpattern", "存在しないグループを参照しています"},
+      {"lookbehind assertion is not fixed length", "後読みの長さが一定ではありません"},
+      {"unrecognized character follows \\", "\\ の後の文字は使えません"},
+      {"unrecognized character after (? or (?-", "(? の後の文字は使えません"},
+      {"missing ) after (?# comment", "コメント (?# の閉じかっこ ) がありません"},
+  };
+  for (const auto& known : kErrors) {
+    if (error == QLatin1String(known.english))
+      return QString::fromUtf8(known.japanese);
+  }
+  return error;
+}
+
 QString regexError(const QRegularExpression& regex) {
   return QStringLiteral("正規表現が正しくありません（%1 文字目）: %2")
       .arg(regex.patternErrorOffset() + 1)
-      .arg(regex.errorString());
+      .arg(inJapanese(regex.errorString()));
 }
 
 } // namespace
@@ -223,6 +252,8 @@ AllResult Searcher::findAll(const Haystack& haystack, const QDeadlineTimer& dead
     }
     emptyAt = r.match.length() == 0 ? r.match.from() : -1;
     pos = r.match.to();
+    // Ascending and none overlapping, as replacing them all at once needs.
+    Q_ASSERT(all.matches.empty() || all.matches.back().to() <= r.match.from());
     all.matches.push_back(std::move(r.match));
   }
   all.outcome = all.matches.empty() ? Outcome::NotFound : Outcome::Found;

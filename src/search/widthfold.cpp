@@ -84,11 +84,13 @@ FoldedText::FoldedText(const QString& text) {
 }
 
 qsizetype FoldedText::toOriginal(qsizetype folded) const {
+  Q_ASSERT(folded >= 0 && folded <= m_text.size());
   const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), folded);
   return folded + (before - m_joins.begin());
 }
 
 qsizetype FoldedText::toFolded(qsizetype original) const {
+  Q_ASSERT(original >= 0);
   // Join k takes the original units at m_joins[k] + k and one after.
   qsizetype lo = 0;
   qsizetype hi = qsizetype(m_joins.size());

@@ -1,10 +1,14 @@
 // Opening and saving the document, and the unsaved-changes question.
 
+#include "document/document.h"
+#include "document/documentfile.h"
+#include "format/filepath.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
 #include "platform/filedialog.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialog.h"
+#include "platform/notice.h"
 #include "platform/savetypes.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
@@ -14,7 +18,6 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -71,82 +74,82 @@ QString referencesQuestion(const qm::cp932::EncodeResult& encoded) {
            shown(c), hex(c), QString::number(uint(c)));
 }
 
+QString cutFileQuestion(const QString& path, qint64 bytesLeftOut) {
+  return QStringLiteral("ファイル %1 はゼロのバイトから後の %2 バイトが読み込まれていません。"
+                        "保存するとその %2 バイトは失われます。上書きしますか？")
+      .arg(path, QString::number(bytesLeftOut));
+}
+
+// Said at Open in the window's notice line rather than in a box: the file
+// opens all the same, and nothing is lost until a save, which asks.
+QString cutFileNotice(const QString& path, qint64 bytesLeftOut) {
+  return QStringLiteral(
+             "ファイル %1 はゼロのバイトまでを読み込みました (後の %2 バイトは読み込まれて"
+             "いません)")
+      .arg(path, QString::number(bytesLeftOut));
+}
+
 } // namespace
 
 QFileDialog* TQuillmark::openDialog() {
-  if (OpenDialog1)
-    return OpenDialog1;
-  OpenDialog1 = makeFileDialog(
+  if (m_openDialog)
+    return m_openDialog;
+  m_openDialog = makeFileDialog(
       this, "OpenDialog1",
       {QStringLiteral("テキストファイル (*.txt)"), QStringLiteral("sedファイル (*.sed *.new)"),
        QStringLiteral("HTMLファイル (*.html *.htm)"), QStringLiteral("すべてのファイル (*.*)")});
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  return OpenDialog1;
+  m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  m_openDialog->setFileMode(QFileDialog::ExistingFile);
+  return m_openDialog;
 }
 
 QFileDialog* TQuillmark::saveDialog() {
-  if (SaveDialog1)
-    return SaveDialog1;
-  SaveDialog1 =
+  if (m_saveDialog)
+    return m_saveDialog;
+  m_saveDialog =
       makeFileDialog(this, "SaveDialog1", qm::saveTypeFilters(qm::textfile::Encoding::ShiftJis));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-  return SaveDialog1;
+  m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  m_saveDialog->setFileMode(QFileDialog::AnyFile);
+  m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  return m_saveDialog;
 }
 
-void TQuillmark::mnuOpen1Click() {
+void TQuillmark::open() {
   if (!maybeSave())
     return;
   QFileDialog* dialog = openDialog();
   if (qm::execModal(dialog) != QDialog::Accepted)
     return;
-  openDocument(dialog->selectedFiles().value(0));
+  openDocument(qm::chosenFile(dialog));
 }
 
 void TQuillmark::openFile(const QString& path) {
   // A file dropped while Open or Save works (the window repaints and takes
   // events meanwhile) waits for nobody: it is not opened.
-  if (m_busy || !maybeSave())
+  if (m_file->isBusy() || !maybeSave())
     return;
-  openDocument(QFileInfo(path).absoluteFilePath());
+  openDocument(qm::absolutePath(path));
 }
 
 // Everything Open does once it has the file's full path, whether the open
 // dialog, the command line or a drop named it.
 void TQuillmark::openDocument(const QString& path) {
+  Q_ASSERT(QFileInfo(path).isAbsolute());
+  const QString earlierNotice = m_file->bytesLeftOut() > 0
+                                    ? cutFileNotice(m_file->path(), m_file->bytesLeftOut())
+                                    : QString();
   if (!loadDocument(path))
     return;
-  setWindowTitle(path);
-  m_fileOpened = true;
+  m_file->setOpened(path);
+  qm::clearNotice(this, earlierNotice);
+  if (m_file->bytesLeftOut() > 0)
+    qm::showNotice(this, cutFileNotice(path, m_file->bytesLeftOut()));
 }
 
-void TQuillmark::setDocumentPath(const QString& path, bool isFile, const qm::FileStamp& stamp,
-                                 const qm::textfile::FileFormat& format) {
-  setWindowTitle(path);
-  m_fileOpened = isFile;
-  m_documentStamp = stamp;
-  m_documentFormat = format;
-}
-
-void TQuillmark::mnuSave1Click() {
-  save();
-}
-
-void TQuillmark::mnuSaveAs1Click() {
-  saveAs();
-}
-
-// Exit closes the window, which asks about unsaved changes on its way.
-void TQuillmark::mnuClose1Click() {
-  close();
-}
-
-void TQuillmark::FormClose(QCloseEvent* event) {
+void TQuillmark::closeEvent(QCloseEvent* event) {
   // Open and Save let the window repaint while they work; closing it then
   // waits until they are done.
-  if (m_busy) {
+  if (m_file->isBusy()) {
     event->ignore();
     return;
   }
@@ -160,7 +163,7 @@ void TQuillmark::FormClose(QCloseEvent* event) {
 // the user lets the changes go, or when they were saved. The changes are
 // never dropped because a save did not happen.
 bool TQuillmark::maybeSave() {
-  if (!Memo1->isModified())
+  if (!m_documentArea->model()->isModified())
     return true;
   switch (qm::askToSaveChanges(this)) {
   case qm::SaveAnswer::Yes:
@@ -176,13 +179,13 @@ bool TQuillmark::maybeSave() {
 // Saving leaves the caption and the modified flag as they are: the document
 // stays the file last opened.
 bool TQuillmark::save() {
-  const QString path = documentPath();
-  if (!m_fileOpened || !isExistingFile(path))
+  const QString path = m_file->path();
+  if (!m_file->isFile() || !isExistingFile(path))
     return saveAs();
   // Another program's work on the file since it was opened or last saved
   // here is not overwritten unasked; No stops the save as a cancelled Save As
   // does.
-  if (qm::fileStamp(path) != m_documentStamp && !qm::askToOverwriteChangedFile(this, path))
+  if (qm::fileStamp(path) != m_file->stamp() && !qm::askToOverwriteChangedFile(this, path))
     return false;
   return writeDocument(path);
 }
@@ -190,19 +193,18 @@ bool TQuillmark::save() {
 // The file type line shows the document's encoding and offers the other.
 bool TQuillmark::saveAs() {
   QFileDialog* dialog = saveDialog();
-  qm::offerSaveTypes(dialog, m_documentFormat.encoding);
+  qm::offerSaveTypes(dialog, m_file->format().encoding);
   if (qm::execModal(dialog) != QDialog::Accepted)
     return false;
-  return writeDocument(dialog->selectedFiles().value(0),
-                       qm::chosenFormat(dialog, m_documentFormat));
+  return writeDocument(qm::chosenFile(dialog), qm::chosenFormat(dialog, m_file->format()));
 }
 
-// Open's own work: the file's text goes into Memo1 a piece at a time, so
-// that the window repaints meanwhile and a long load can be cancelled,
-// which leaves Memo1 untouched.
+// Open's own work: the file's text goes into the document area a piece at a
+// time, so that the window repaints meanwhile and a long load can be
+// cancelled, which leaves the document area untouched.
 bool TQuillmark::loadDocument(const QString& path) {
   using Error = qm::textfile::ReadResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  const qm::DocumentFile::BusyScope busy(m_file);
   qm::BusyFeedback feedback(this, QStringLiteral("ファイル %1 を開いています").arg(path), true,
                             m_busyDelays);
   // Reading takes about a fifth of the time, putting the text in the rest.
@@ -224,16 +226,15 @@ bool TQuillmark::loadDocument(const QString& path) {
   }
   // Reloading the text already there keeps caret, undo step and modified
   // flag.
-  if (!Memo1->holds(read.text) && !Memo1->loadText(read.text, feedback.stage(20, 100)))
+  if (!m_documentArea->model()->holds(read.text) &&
+      !m_documentArea->model()->loadText(read.text, feedback.stage(20, 100)))
     return false;
-  m_documentStamp = read.stamp;
-  m_documentFormat = read.format;
-  m_referencesAccepted = false;
+  m_file->setLoaded(read.stamp, read.bytesLeftOut, read.format);
   return true;
 }
 
 bool TQuillmark::writeDocument(const QString& path) {
-  return writeDocument(path, m_documentFormat);
+  return writeDocument(path, m_file->format());
 }
 
 // In Shift-JIS, characters that code page 932 cannot hold are written as
@@ -243,11 +244,17 @@ bool TQuillmark::writeDocument(const QString& path) {
 
 bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileFormat& format) {
   using Error = qm::textfile::WriteResult::Error;
-  const QScopedValueRollback<bool> busy(m_busy, true);
+  // The bytes after a zero byte that Open left out are lost only when the
+  // user says so; No leaves the file as it is.
+  const bool overCutFile =
+      m_file->bytesLeftOut() > 0 && qm::fileStamp(path).sameFile(m_file->cutFile());
+  if (overCutFile && !qm::askYesNo(this, cutFileQuestion(path, m_file->bytesLeftOut())))
+    return false;
+  const qm::DocumentFile::BusyScope busy(m_file);
   std::optional<qm::BusyFeedback> feedback;
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
-  const qm::MarkedText text = Memo1->markedText();
+  const qm::MarkedText text = m_documentArea->model()->markedText();
   const qm::cp932::EncodeResult encoded =
       qm::textfile::fromText(text, format, qm::textfile::Unencodable::Reference);
   if (!encoded.ok()) {
@@ -255,19 +262,19 @@ bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileForm
     qm::showError(this, unencodableMessage(path, encoded, format.encoding));
     return false;
   }
-  if (encoded.references > 0 && !m_referencesAccepted) {
+  if (encoded.references > 0 && !m_file->referencesAccepted()) {
     // The question is no time the program is busy; the writing after it is.
     feedback.reset();
     if (!qm::askYesNo(this, referencesQuestion(encoded)))
       return false;
-    m_referencesAccepted = true;
+    m_file->setReferencesAccepted(true);
     feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                      m_busyDelays);
   }
   // Written under any of its names, the document's own file is afterwards
   // what this program wrote, and what Save compares with.
   const bool documentFile =
-      m_fileOpened && qm::fileStamp(path).sameFile(qm::fileStamp(documentPath()));
+      m_file->isFile() && qm::fileStamp(path).sameFile(qm::fileStamp(m_file->path()));
   // The bytes are ready; writing them is the rest, most of the time a slow
   // disk takes.
   feedback->stage(0, 30)(1, 1);
@@ -276,10 +283,12 @@ bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileForm
   switch (written.error) {
   case Error::None:
     if (documentFile) {
-      m_documentStamp = written.stamp;
-      m_documentFormat = format;
+      m_file->setStamp(written.stamp);
+      m_file->setFormat(format);
     }
-    Q_EMIT documentWritten(path, text);
+    if (overCutFile)
+      m_file->setCut({}, 0);
+    m_file->noteWritten(path, text);
     return true;
   case Error::CannotCreate:
     qm::showError(this, QStringLiteral("ファイル %1 を作成できません").arg(path));

@@ -18,12 +18,8 @@ void TQuillmark::dragMoveEvent(QDragMoveEvent* event) {
   qm::acceptFileDrag(event);
 }
 
-void TQuillmark::dropEvent(QDropEvent* event) {
-  FormDragDrop(event);
-}
-
 // Runs Open for the dropped file (the first, when several come).
-void TQuillmark::FormDragDrop(QDropEvent* event) {
+void TQuillmark::dropEvent(QDropEvent* event) {
   if (!qm::acceptFileDrag(event))
     return;
   const QString path = qm::draggedFile(*event->mimeData());

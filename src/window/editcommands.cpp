@@ -1,73 +1,48 @@
-// Plain editing of Memo1, whichever text area has the focus: undo, the
-// system clipboard, the selection toggle, the font and word wrap.
+// Plain editing of the document, whichever text area has the focus: the
+// selection toggle, the font and word wrap. Undo and the system clipboard
+// are the document area's own commands.
 
 #include "platform/fontdialog.h"
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
-#include <QAction>
-
-// The dialog starts on Memo1's own font and text colour, which only the
-// dialog itself changes, so making it late changes nothing.
+// The dialog starts on the document's own font and text colour, which only
+// the dialog itself changes, so making it late changes nothing.
 qm::FontDialog* TQuillmark::fontDialog() {
-  if (!FontDialog1) {
-    FontDialog1 = new qm::FontDialog(Memo1->font(), Memo1->palette().color(QPalette::Text), this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  if (!m_fontDialog) {
+    m_fontDialog = new qm::FontDialog(m_documentArea->font(),
+                                      m_documentArea->palette().color(QPalette::Text), this);
+    m_fontDialog->setObjectName(QStringLiteral("FontDialog1"));
   }
-  return FontDialog1;
-}
-
-void TQuillmark::mnuUndoClick() {
-  Memo1->undo();
-}
-void TQuillmark::mnuCutClick() {
-  Memo1->cut();
-}
-void TQuillmark::mnuCopyClick() {
-  Memo1->copy();
-}
-void TQuillmark::mnuPasteClick() {
-  Memo1->paste();
+  return m_fontDialog;
 }
 
 // Everything selected: shrink to the start of the selection. Otherwise
-// select everything.
-void TQuillmark::mnuSelectAllClick() {
-  if (Memo1->selectionLength() != Memo1->textLength())
-    Memo1->selectAll();
+// select everything. The selection is all of the text exactly when it is as
+// long, in any unit in which every character counts.
+void TQuillmark::toggleSelectAll() {
+  const qm::TextArea::Range selection = m_documentArea->selectedRange();
+  if (selection.to - selection.from != m_documentArea->model()->length())
+    m_documentArea->selectAll();
   else
-    Memo1->setSelectionLength(0);
+    m_documentArea->collapseSelection();
 }
 
-// Only Memo1 takes the font: the holding areas and the window keep theirs.
-// Memo1 fills the room between the holding areas, so no height changes.
-void TQuillmark::mnuFontClick() {
+// Only the document takes the font: the holding areas and the window keep
+// theirs. The document fills the room between the holding areas, so no
+// height changes.
+void TQuillmark::chooseFont() {
   qm::FontDialog* dialog = fontDialog();
   if (!dialog->execute())
     return;
-  Memo1->setFont(dialog->keptFont());
-  QPalette palette = Memo1->palette();
+  m_documentArea->setFont(dialog->keptFont());
+  QPalette palette = m_documentArea->palette();
   palette.setColor(QPalette::Text, dialog->keptColor());
-  Memo1->setPalette(palette);
+  m_documentArea->setPalette(palette);
 }
 
-// The item has already inverted its own check mark; Memo1 follows it.
-void TQuillmark::mnuWordWrapClick() {
-  Memo1->setWordWrap(mnuWordWrap->isChecked());
-}
-
-void TQuillmark::conUndoClick() {
-  mnuUndoClick();
-}
-void TQuillmark::conCut1Click() {
-  mnuCutClick();
-}
-void TQuillmark::conCopy1Click() {
-  mnuCopyClick();
-}
-void TQuillmark::conPaste1Click() {
-  mnuPasteClick();
-}
-void TQuillmark::conSelectAllClick() {
-  mnuSelectAllClick();
+// The item's check mark, which the item has already inverted.
+void TQuillmark::setWordWrap(bool on) {
+  m_documentArea->setWordWrap(on);
 }

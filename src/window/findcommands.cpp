@@ -1,11 +1,11 @@
 #include "window/findcommands.h"
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "search/haystack.h"
 #include "search/replacement.h"
 #include "search/searcher.h"
 #include "window/finddialog.h"
-#include "window/quillmark.h"
 #include "window/shortcutrouter.h"
 
 #include <algorithm>
@@ -44,8 +44,9 @@ QAction* makeKey(QObject* parent, const char* name, QKeySequence key) {
 
 } // namespace
 
-FindCommands::FindCommands(TQuillmark* window)
-    : QObject(window), m_window(window), m_document(window->Memo1) {
+FindCommands::FindCommands(TextArea* document, ShortcutRouter* router, QWidget* window)
+    : QObject(window), m_document(document), m_router(router), m_window(window) {
+  Q_ASSERT(document && router && window);
   const QList<QAction*> keys = {
       makeKey(this, "findKey", QKeySequence(Qt::CTRL | Qt::Key_F)),
       makeKey(this, "replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H)),
@@ -57,13 +58,12 @@ FindCommands::FindCommands(TQuillmark* window)
   connect(keys[2], &QAction::triggered, this, &FindCommands::findNext);
   connect(keys[3], &QAction::triggered, this, &FindCommands::findPrevious);
   window->addActions(keys);
-  if (auto* router = window->findChild<ShortcutRouter*>())
-    router->addItems(keys);
+  router->addItems(keys);
   // A search looks at a copy of the text. Edits mark where the copy is out
   // of date, and the next search mends just that stretch: a few keys typed
   // in a long text then cost no new copy of all of it.
-  connect(m_document, &TextArea::edited, this, &FindCommands::textEdited);
-  connect(m_document, &TextArea::loaded, this, [this] {
+  connect(m_document->model(), &Document::edited, this, &FindCommands::textEdited);
+  connect(m_document->model(), &Document::loaded, this, [this] {
     m_haystack.reset();
     m_stale.reset();
   });
@@ -90,8 +90,7 @@ FindDialog* FindCommands::makeDialog() {
   connect(m_dialog, &QDialog::finished, this, &FindCommands::dialogClosed);
   // The menus' keys run their commands from the dialog too, and so do
   // these.
-  if (auto* router = m_window->findChild<ShortcutRouter*>())
-    router->extendTo(m_dialog);
+  m_router->extendTo(m_dialog);
   return m_dialog;
 }
 
@@ -117,7 +116,7 @@ void FindCommands::open(bool replaceBox) {
   if (opening) {
     m_found = false;
     dialog->setNote(QString());
-    // Matches are selected in Memo1 while the dialog has the focus.
+    // Matches are selected in the document while the dialog has the focus.
     m_document->setSelectionAlwaysShown(true);
   }
   dialog->show();
@@ -193,12 +192,12 @@ const search::Haystack& FindCommands::haystack() {
   if (m_haystack && m_stale) {
     QString text = m_haystack->takeText();
     text.replace(m_stale->from, m_stale->oldEnd - m_stale->from,
-                 m_document->markedRange(m_stale->from, m_stale->newEnd).text);
+                 m_document->model()->markedRange(m_stale->from, m_stale->newEnd).text);
     m_haystack = std::make_unique<search::Haystack>(std::move(text));
   }
   m_stale.reset();
   if (!m_haystack)
-    m_haystack = std::make_unique<search::Haystack>(m_document->text());
+    m_haystack = std::make_unique<search::Haystack>(m_document->model()->text());
   return *m_haystack;
 }
 
@@ -292,7 +291,7 @@ void FindCommands::replace() {
   const search::Result current = selectedMatch(job->searcher);
   if (current.outcome == search::Outcome::Found) {
     const QString text = job->replacement.expand(current.match, haystack().text());
-    m_document->applyEdits({{current.match.from(), current.match.to(), text}});
+    m_document->model()->applyEdits({{current.match.from(), current.match.to(), text}});
     const qsizetype end = current.match.from() + text.size();
     m_document->selectRange(end, end);
   }
@@ -311,11 +310,11 @@ void FindCommands::replaceAll() {
     show({all.outcome, {}}, QString());
     return;
   }
-  std::vector<TextArea::Edit> edits;
+  std::vector<Document::Edit> edits;
   edits.reserve(all.matches.size());
   for (const search::Match& m : all.matches)
     edits.push_back({m.from(), m.to(), job->replacement.expand(m, text.text())});
-  m_document->applyEdits(edits);
+  m_document->model()->applyEdits(edits);
   note(s("%1 件置換しました。").arg(edits.size()));
 }
 

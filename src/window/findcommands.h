@@ -10,25 +10,29 @@
 #include <QPointer>
 
 class QAction;
-class TQuillmark;
+class QWidget;
 
 namespace qm {
 
+class ShortcutRouter;
 class TextArea;
 namespace search {
 class Haystack;
 struct Result;
 } // namespace search
 
-// Find and replace in Memo1, the document, whichever area has the focus:
-// the dialog "検索と置換" and the keys that reach it and the search. No
-// menu has them; keys of their own do, routed like the menus' shortcuts:
-// Ctrl+F opens the dialog, Ctrl+H opens it in the replacement box, F3 and
-// Shift+F3 find the next and previous match with or without the dialog.
+// Find and replace in the document, whichever area has the focus: the
+// dialog "検索と置換" and the keys that reach it and the search. No menu has
+// them; keys of their own do, routed like the menus' shortcuts: Ctrl+F
+// opens the dialog, Ctrl+H opens it in the replacement box, F3 and Shift+F3
+// find the next and previous match with or without the dialog.
 class FindCommands : public QObject {
   Q_OBJECT
 public:
-  explicit FindCommands(TQuillmark* window);
+  // Searches `document`, whose view selects and shows each match. The keys
+  // belong to `window`, which the dialog is a part of, and `router` makes
+  // them win over a focused text field, in the window and in the dialog.
+  FindCommands(TextArea* document, ShortcutRouter* router, QWidget* window);
   ~FindCommands() override;
 
   void openFind();
@@ -57,15 +61,16 @@ private:
   std::optional<Replacing> replacing();
   const search::Haystack& haystack();
   void textEdited(qsizetype from, qsizetype removed, qsizetype added);
-  // The match that is the selection of Memo1, if it is one.
+  // The match that is the document's selection, if it is one.
   search::Result selectedMatch(const search::Searcher& searcher);
   void find(bool forward);
   void show(const search::Result& result, const QString& wrappedNote);
   void note(const QString& text);
   void dialogClosed();
 
-  TQuillmark* m_window;
   TextArea* m_document;
+  ShortcutRouter* m_router;
+  QWidget* m_window;
   QPointer<FindDialog> m_dialog;
   std::unique_ptr<search::Haystack> m_haystack;
   // The stretch of the haystack's text that edits have changed since it was

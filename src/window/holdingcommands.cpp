@@ -1,71 +1,44 @@
-// The two holding areas, Memo2 at the top and Memo3 at the bottom: named
-// clipboards that take the selection of Memo1 and give their whole text
+// The two holding areas at the top and the bottom of the window: named
+// clipboards that take the document's selection and give their whole text
 // back. They never touch the system clipboard or move the focus.
 
+#include "document/document.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 
 #include <QAction>
 #include <QLayout>
 
-namespace {
-
-// Qt would hand the focus of a hidden area on to the next text area; here
-// the window itself keeps it until the user clicks an area or presses Tab.
-// The layout is redone at once, so Memo1 has the room as soon as the
-// command ends.
-void showArea(QWidget* window, qm::TextArea* area, bool shown) {
-  if (!shown && window->focusWidget() == area)
-    window->setFocus(Qt::OtherFocusReason);
+// Qt would hand the focus of a hidden area on to the next text area (its
+// focusNextPrevChild() on hide; checked on Qt 6.4.2, and tst_qtassumptions
+// fails should that change); here the window itself keeps it until the user
+// clicks an area or presses Tab. The layout is redone at once, so the
+// document has the room as soon as the command ends.
+void TQuillmark::showHoldingArea(qm::TextArea* area, bool shown) {
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
+  if (!shown && focusWidget() == area)
+    setFocus(Qt::OtherFocusReason);
   area->setVisible(shown);
   area->parentWidget()->layout()->activate();
 }
 
-} // namespace
-
-// The holding areas hold marked text as Memo1 does: raw bytes and
+// The holding areas hold marked text as the document area does: raw bytes and
 // other-code characters of a file keep their codes through them.
 void TQuillmark::copyToArea(qm::TextArea* area) {
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
   area->clearText();
-  area->replaceSelection(Memo1->markedSelection());
+  area->replaceSelection(m_documentArea->markedSelection());
 }
 
 void TQuillmark::cutToArea(qm::TextArea* area) {
   copyToArea(area);
-  Memo1->replaceSelection(QString());
+  m_documentArea->replaceSelection(QString());
 }
 
 // The area's whole text, selected: taken in one piece rather than through
 // its selection, which gathers it line by line.
 void TQuillmark::pasteFromArea(qm::TextArea* area) {
+  Q_ASSERT(area == m_topHoldingArea || area == m_bottomHoldingArea);
   area->selectAll();
-  Memo1->replaceSelection(area->markedText());
-}
-
-void TQuillmark::mnuCut2Click() {
-  cutToArea(Memo2);
-}
-void TQuillmark::mnuCopy2Click() {
-  copyToArea(Memo2);
-}
-void TQuillmark::mnuPaste2Click() {
-  pasteFromArea(Memo2);
-}
-void TQuillmark::mnuCut3Click() {
-  cutToArea(Memo3);
-}
-void TQuillmark::mnuCopy3Click() {
-  copyToArea(Memo3);
-}
-void TQuillmark::mnuPaste3Click() {
-  pasteFromArea(Memo3);
-}
-
-// The item has already inverted its own check mark when its handler runs;
-// the area follows it, and the layout gives its room to Memo1 or takes it back.
-void TQuillmark::mnuExShow2Click() {
-  showArea(this, Memo2, mnuExShow2->isChecked());
-}
-void TQuillmark::mnuExShow3Click() {
-  showArea(this, Memo3, mnuExShow3->isChecked());
+  m_documentArea->replaceSelection(area->model()->markedText());
 }

@@ -1,201 +1,244 @@
-// Every menu item of the window, declared once: the field that holds it, its
-// name, caption, shortcut as the menu shows it, check mark and handler. The
-// menus are built from these tables and from nothing else.
+// Every menu item of the window, declared once: its name (the object name
+// accessibility and tests find it by), caption, shortcut as the menu shows
+// it, check mark and the command it runs. The menus are built from these
+// tables and from nothing else; a context-menu item names its main-menu twin
+// and runs the same command. A new command is one row here (and, when no
+// command of the window does it yet, its implementation).
 
 #include "platform/menubuilder.h"
 #include "platform/textarea.h"
 #include "window/quillmark.h"
 #include "window/shortcutrouter.h"
 
+#include <functional>
 #include <QMenu>
 #include <QMenuBar>
 #include <vector>
 
 namespace {
 
-using Handler = void (TQuillmark::*)();
-using ItemField = QAction* TQuillmark::*;
-using MenuField = QMenu* TQuillmark::*;
+// What an item does when chosen, given its check mark as it now stands
+// (false for an item without one).
+using Command = std::function<void(TQuillmark& window, bool checked)>;
+// One of the window's holding areas.
+using AreaField = qm::TextArea* (TQuillmark::*)() const;
 
 struct Item {
-  ItemField field;
   const char* name;
-  const char* caption; // nullptr: a separator
+  const char* caption = nullptr; // nullptr: a separator
   const char* shortcut = "";
-  Handler handler = nullptr;
-  bool checked = false;
+  Command command;
+  bool checked = false; // the item has a check mark, set at first
 };
 
 struct Menu {
-  MenuField field;
   const char* name;
   const char* caption;
   std::vector<Item> items;
 };
 
-#define SEPARATOR(n)                                                                               \
-  Item {                                                                                           \
-    &TQuillmark::n, #n, nullptr                                                                    \
-  }
-#define ITEM(n, caption, shortcut)                                                                 \
-  Item {                                                                                           \
-    &TQuillmark::n, #n, caption, shortcut, &TQuillmark::n##Click                                   \
-  }
-#define CHECKED(n, caption, shortcut)                                                              \
-  Item {                                                                                           \
-    &TQuillmark::n, #n, caption, shortcut, &TQuillmark::n##Click, true                             \
-  }
+// An item of the context menu: no shortcut, and the command of the main
+// menu's item `twin`.
+struct TwinItem {
+  const char* name;
+  const char* caption = nullptr; // nullptr: a separator
+  const char* twin = nullptr;
+};
+
+QString s(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+// A command of the window, or of one of its bases.
+template <typename F> Command run(F command) {
+  return [command](TQuillmark& window, bool) { std::invoke(command, window); };
+}
+
+// A command of the document area.
+template <typename F> Command onDocument(F command) {
+  return [command](TQuillmark& window, bool) { std::invoke(command, window.documentArea()); };
+}
+
+// A command that takes the item's check mark.
+Command follow(void (TQuillmark::*command)(bool)) {
+  return [command](TQuillmark& window, bool checked) { (window.*command)(checked); };
+}
+
+// The selection wrapped in markup, or followed by it.
+Command wrap(const char* prefix, const char* suffix) {
+  return [prefix, suffix](TQuillmark& window, bool) { window.wrapSelection(s(prefix), s(suffix)); };
+}
+Command follow(const char* suffix) {
+  return wrap("", suffix);
+}
+
+Command heading(int level) {
+  return [level](TQuillmark& window, bool) { window.insertHeading(level); };
+}
+
+// Commands of a holding area.
+Command onArea(void (TQuillmark::*command)(qm::TextArea*), AreaField area) {
+  return [command, area](TQuillmark& window, bool) { (window.*command)((window.*area)()); };
+}
+Command showArea(AreaField area) {
+  return
+      [area](TQuillmark& window, bool shown) { window.showHoldingArea((window.*area)(), shown); };
+}
 
 const std::vector<Menu>& mainMenu() {
+  using W = TQuillmark;
   static const std::vector<Menu> menus = {
-      {&TQuillmark::mnuFile1,
-       "mnuFile1",
+      {"mnuFile1",
        "ファイル(&F)",
        {
-           ITEM(mnuOpen1, "開く(&O)", "Ctrl+O"),
-           ITEM(mnuSave1, "上書き保存(&S)", "Ctrl+S"),
-           ITEM(mnuSaveAs1, "別名保存(&A)", "Shift+Ctrl+S"),
-           SEPARATOR(N2),
-           ITEM(mnuClose1, "終了(&X)", ""),
+           {"mnuOpen1", "開く(&O)", "Ctrl+O", run(&W::open)},
+           {"mnuSave1", "上書き保存(&S)", "Ctrl+S", run(&W::save)},
+           {"mnuSaveAs1", "別名保存(&A)", "Shift+Ctrl+S", run(&W::saveAs)},
+           {"N2"},
+           // Closing the window asks about unsaved changes on its way.
+           {"mnuClose1", "終了(&X)", "", run(&QWidget::close)},
        }},
-      {&TQuillmark::mnuEdit1,
-       "mnuEdit1",
+      {"mnuEdit1",
        "編集(&E)",
        {
-           ITEM(mnuUndo, "取り消し(&U)", "Ctrl+Z"),
-           SEPARATOR(N3),
-           ITEM(mnuCut, "切り取り(&T)", "Ctrl+X"),
-           ITEM(mnuCopy, "コピー(&C)", "Ctrl+C"),
-           ITEM(mnuPaste, "貼り付け(&P)", "Ctrl+V"),
-           SEPARATOR(N5),
-           ITEM(mnuSelectAll, "総てを選択(&A)", "Ctrl+A"),
-           SEPARATOR(N9),
-           ITEM(mnuFont, "フォント設定(&F)", "Ctrl+Alt+F"),
-           CHECKED(mnuWordWrap, "右端で折り返し(&W)", "Ctrl+Alt+W"),
+           {"mnuUndo", "取り消し(&U)", "Ctrl+Z", onDocument(&qm::TextArea::undo)},
+           {"N3"},
+           {"mnuCut", "切り取り(&T)", "Ctrl+X", onDocument(&qm::TextArea::cut)},
+           {"mnuCopy", "コピー(&C)", "Ctrl+C", onDocument(&qm::TextArea::copy)},
+           {"mnuPaste", "貼り付け(&P)", "Ctrl+V", onDocument(&qm::TextArea::paste)},
+           {"N5"},
+           {"mnuSelectAll", "総てを選択(&A)", "Ctrl+A", run(&W::toggleSelectAll)},
+           {"N9"},
+           {"mnuFont", "フォント設定(&F)", "Ctrl+Alt+F", run(&W::chooseFont)},
+           {"mnuWordWrap", "右端で折り返し(&W)", "Ctrl+Alt+W", follow(&W::setWordWrap), true},
        }},
-      {&TQuillmark::mnuInsert1,
-       "mnuInsert1",
+      {"mnuInsert1",
        "タグ挿入(&T)",
        {
-           ITEM(mnuTagLink, "[[内部リンク]] (&L)", "Ctrl+L"),
-           ITEM(mnuTagBold, "'''強い強調／太字'' (&B)", "Ctrl+B"),
-           ITEM(mnuTagItalic, "''弱い強調／斜体'' (&I)", "Ctrl+I"),
-           SEPARATOR(N4),
-           ITEM(mnuTagComment, "<!--コメントアウト-->(&C)", "Ctrl+T"),
-           ITEM(mnuNowiki, "&wiki化しない(nowiki)", "Ctrl+W"),
-           SEPARATOR(N8),
-           ITEM(mnuTagExlink1, "[外部リンク] (&E)", "Shift+Ctrl+L"),
-           ITEM(mnuRedirect, "リダイレクト(#&REDIRECT)", "Shift+Ctrl+R"),
-           ITEM(mnuGetDay, "今日の日付を挿入(&T)", "Shift+Ctrl+D"),
-           ITEM(mnuImageLink, "画像リンク(&G)", "Shift+Ctrl+I"),
+           {"mnuTagLink", "[[内部リンク]] (&L)", "Ctrl+L", wrap("[[", "]]")},
+           {"mnuTagBold", "'''強い強調／太字'' (&B)", "Ctrl+B", wrap("'''", "'''")},
+           {"mnuTagItalic", "''弱い強調／斜体'' (&I)", "Ctrl+I", wrap("''", "''")},
+           {"N4"},
+           {"mnuTagComment", "<!--コメントアウト-->(&C)", "Ctrl+T", wrap("<!--", "-->")},
+           {"mnuNowiki", "&wiki化しない(nowiki)", "Ctrl+W", wrap("<nowiki>", "</nowiki>")},
+           {"N8"},
+           {"mnuTagExlink1", "[外部リンク] (&E)", "Shift+Ctrl+L", wrap("[", "]")},
+           {"mnuRedirect", "リダイレクト(#&REDIRECT)", "Shift+Ctrl+R", wrap("#REDIRECT [[", "]]")},
+           {"mnuGetDay", "今日の日付を挿入(&T)", "Shift+Ctrl+D", run(&W::insertDate)},
+           {"mnuImageLink", "画像リンク(&G)", "Shift+Ctrl+I", wrap("[[画像:", "]]")},
        }},
-      {&TQuillmark::mnuMessage1,
-       "mnuMessage1",
+      {"mnuMessage1",
        "メッセージ(&M)",
        {
-           ITEM(mnuMsgStub, "スタブ宣言(&S)", "Ctrl+Alt+S"),
-           ITEM(mnuMsgAimai, "曖昧さ回避(&D)", "Ctrl+Alt+D"),
-           SEPARATOR(N1),
-           ITEM(mnuInsSign1, "署名(&G)", "Ctrl+Alt+G"),
+           {"mnuMsgStub", "スタブ宣言(&S)", "Ctrl+Alt+S", follow("{{stub}}")},
+           {"mnuMsgAimai", "曖昧さ回避(&D)", "Ctrl+Alt+D", follow("{{aimai}}")},
+           {"N1"},
+           {"mnuInsSign1", "署名(&G)", "Ctrl+Alt+G", follow(" ~~~~")},
        }},
-      {&TQuillmark::Heading1,
-       "Heading1",
+      {"Heading1",
        "見出し(&H)",
        {
-           ITEM(mnuHeading1, "&1段", "Ctrl+1"),
-           ITEM(mnuHeading2, "&2段", "Ctrl+2"),
-           ITEM(mnuHeading3, "&3段", "Ctrl+3"),
-           ITEM(mnuHeading4, "&4段", "Ctrl+4"),
-           ITEM(mnuHeading5, "&5段", "Ctrl+5"),
-           ITEM(mnuHeading6, "&6段", "Ctrl+6"),
+           {"mnuHeading1", "&1段", "Ctrl+1", heading(1)},
+           {"mnuHeading2", "&2段", "Ctrl+2", heading(2)},
+           {"mnuHeading3", "&3段", "Ctrl+3", heading(3)},
+           {"mnuHeading4", "&4段", "Ctrl+4", heading(4)},
+           {"mnuHeading5", "&5段", "Ctrl+5", heading(5)},
+           {"mnuHeading6", "&6段", "Ctrl+6", heading(6)},
        }},
-      {&TQuillmark::mnuExEdit2,
-       "mnuExEdit2",
+      {"mnuExEdit2",
        "拡張弐段(&2)",
        {
-           ITEM(mnuCut2, "切り取り(&T)", "Shift+Ctrl+X"),
-           ITEM(mnuCopy2, "コピー(&C)", "Shift+Ctrl+C"),
-           ITEM(mnuPaste2, "貼り付け(&P)", "Shift+Ctrl+V"),
-           SEPARATOR(N7),
-           CHECKED(mnuExShow2, "表示(&V)", ""),
+           {"mnuCut2", "切り取り(&T)", "Shift+Ctrl+X", onArea(&W::cutToArea, &W::topHoldingArea)},
+           {"mnuCopy2", "コピー(&C)", "Shift+Ctrl+C", onArea(&W::copyToArea, &W::topHoldingArea)},
+           {"mnuPaste2", "貼り付け(&P)", "Shift+Ctrl+V",
+            onArea(&W::pasteFromArea, &W::topHoldingArea)},
+           {"N7"},
+           {"mnuExShow2", "表示(&V)", "", showArea(&W::topHoldingArea), true},
        }},
-      {&TQuillmark::mnuExEdit3,
-       "mnuExEdit3",
+      {"mnuExEdit3",
        "拡張参段(&3)",
        {
-           ITEM(mnuCut3, "切り取り(&T)", "Ctrl+Alt+X"),
-           ITEM(mnuCopy3, "コピー(&C)", "Ctrl+Alt+C"),
-           ITEM(mnuPaste3, "貼り付け(&P)", "Ctrl+Alt+V"),
-           SEPARATOR(N6),
-           CHECKED(mnuExShow3, "表示(&V)", ""),
+           {"mnuCut3", "切り取り(&T)", "Ctrl+Alt+X", onArea(&W::cutToArea, &W::bottomHoldingArea)},
+           {"mnuCopy3", "コピー(&C)", "Ctrl+Alt+C", onArea(&W::copyToArea, &W::bottomHoldingArea)},
+           {"mnuPaste3", "貼り付け(&P)", "Ctrl+Alt+V",
+            onArea(&W::pasteFromArea, &W::bottomHoldingArea)},
+           {"N6"},
+           {"mnuExShow3", "表示(&V)", "", showArea(&W::bottomHoldingArea), true},
        }},
   };
   return menus;
 }
 
-// The context menu of Memo1; its items have no shortcuts.
-const std::vector<Item>& popupMenu() {
-  static const std::vector<Item> items = {
-      ITEM(conUndo, "直前の操作の取り消し (&U)", ""),
-      ITEM(conCut1, "切り取り (&T)", ""),
-      ITEM(conCopy1, "コピー (&C)", ""),
-      ITEM(conPaste1, "貼り付け (&P)", ""),
-      SEPARATOR(N14),
-      ITEM(conTagLink, "[[内部リンク]] (&L)", ""),
-      ITEM(conTagBold, "'''強い強調／太字''' (&B)", ""),
-      ITEM(conTagItalic, "''弱い強調／斜体'' (&I)", ""),
-      SEPARATOR(N10),
-      ITEM(conCommentOut, "<!--コメントアウト-->(&L)", ""),
-      ITEM(conTagNowiki, "&wiki化しない(nowiki)", ""),
-      ITEM(conTagExlink1, "[外部リンク](&E)", ""),
-      ITEM(conRedirect, "リダイレクト(#&REDIRECT)", ""),
-      ITEM(conSelectAll, "総て選択 (&A)", ""),
-      SEPARATOR(N12),
+// The context menu of the document area.
+const std::vector<TwinItem>& contextMenu() {
+  using W = TQuillmark;
+  static const std::vector<TwinItem> items = {
+      {"conUndo", "直前の操作の取り消し (&U)", "mnuUndo"},
+      {"conCut1", "切り取り (&T)", "mnuCut"},
+      {"conCopy1", "コピー (&C)", "mnuCopy"},
+      {"conPaste1", "貼り付け (&P)", "mnuPaste"},
+      {"N14"},
+      {"conTagLink", "[[内部リンク]] (&L)", "mnuTagLink"},
+      {"conTagBold", "'''強い強調／太字''' (&B)", "mnuTagBold"},
+      {"conTagItalic", "''弱い強調／斜体'' (&I)", "mnuTagItalic"},
+      {"N10"},
+      {"conCommentOut", "<!--コメントアウト-->(&L)", "mnuTagComment"},
+      {"conTagNowiki", "&wiki化しない(nowiki)", "mnuNowiki"},
+      {"conTagExlink1", "[外部リンク](&E)", "mnuTagExlink1"},
+      {"conRedirect", "リダイレクト(#&REDIRECT)", "mnuRedirect"},
+      {"conSelectAll", "総て選択 (&A)", "mnuSelectAll"},
+      {"N12"},
   };
   return items;
 }
 
-#undef SEPARATOR
-#undef ITEM
-#undef CHECKED
+// The command of the main menu's item `name`.
+const Command& commandOf(const char* name) {
+  for (const Menu& menu : mainMenu()) {
+    for (const Item& item : menu.items) {
+      if (item.caption && qstrcmp(item.name, name) == 0)
+        return item.command;
+    }
+  }
+  Q_ASSERT_X(false, "commandOf", name);
+  static const Command none;
+  return none;
+}
 
 } // namespace
 
 void TQuillmark::createMenus() {
-  auto fill = [this](QMenu* menu, const std::vector<Item>& items) {
-    for (const Item& item : items) {
-      QAction* action =
-          item.caption
-              ? qm::makeMenuAction(this, QLatin1String(item.name), QString::fromUtf8(item.caption),
-                                   QLatin1String(item.shortcut), item.checked)
-              : qm::makeSeparator(this, QLatin1String(item.name));
-      this->*item.field = action;
-      if (item.handler)
-        connect(action, &QAction::triggered, this, [this, h = item.handler] { (this->*h)(); });
-      menu->addAction(action);
-    }
+  auto add = [this](QMenu* menu, const char* name, const char* caption, const char* shortcut,
+                    const Command& command, bool checked) {
+    QAction* action = caption ? qm::makeMenuAction(this, QLatin1String(name), s(caption),
+                                                   QLatin1String(shortcut), checked)
+                              : qm::makeSeparator(this, QLatin1String(name));
+    if (command)
+      connect(action, &QAction::triggered, this,
+              [this, &command](bool checked) { command(*this, checked); });
+    menu->addAction(action);
+  };
+  auto finish = [](QMenu* menu) {
     qm::assignAutomaticAccessKeys(menu);
     qm::reduceSeparators(menu);
   };
 
-  MainMenu1 = menuBar();
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  QList<QAction*> shortcutItems;
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
   for (const Menu& def : mainMenu()) {
-    QMenu* menu = MainMenu1->addMenu(QString::fromUtf8(def.caption));
+    QMenu* menu = bar->addMenu(s(def.caption));
     menu->setObjectName(QLatin1String(def.name));
-    this->*def.field = menu;
-    fill(menu, def.items);
-    shortcutItems += menu->actions();
+    for (const Item& item : def.items)
+      add(menu, item.name, item.caption, item.shortcut, item.command, item.checked);
+    finish(menu);
+    m_router->addItems(menu->actions());
   }
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  fill(PopupMenu1, popupMenu());
-  Memo1->setContextMenu(PopupMenu1);
-
-  auto* router = new qm::ShortcutRouter(shortcutItems, this);
-  router->watch(this);
-  for (qm::TextArea* area : {Memo1, Memo2, Memo3})
-    router->watch(area);
+  auto* context = new QMenu(this);
+  context->setObjectName(QStringLiteral("PopupMenu1"));
+  static const Command none;
+  for (const TwinItem& item : contextMenu())
+    add(context, item.name, item.caption, "", item.twin ? commandOf(item.twin) : none, false);
+  finish(context);
+  m_documentArea->setContextMenu(context);
 }

@@ -1,10 +1,13 @@
 #include "window/quillmark.h"
 
+#include "document/documentfile.h"
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/inputmethod.h"
 #include "platform/textarea.h"
+#include "recovery/journal.h"
 #include "window/findcommands.h"
+#include "window/shortcutrouter.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -51,7 +54,10 @@ QIcon TQuillmark::icon() {
 TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
   qm::cp932::prepareTablesInBackground();
   setObjectName(QStringLiteral("Quillmark"));
-  setWindowTitle(QLatin1String(kInitialCaption));
+  // The caption shows the document's path, whatever changes it.
+  m_file = new qm::DocumentFile(QLatin1String(kInitialCaption), this);
+  setWindowTitle(m_file->path());
+  connect(m_file, &qm::DocumentFile::pathChanged, this, &QWidget::setWindowTitle);
   setWindowIcon(icon());
   // Files dropped anywhere on it are opened (dropcommands.cpp).
   setAcceptDrops(true);
@@ -61,17 +67,25 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
   setPalette(palette);
 
   createTextAreas();
+  m_router = new qm::ShortcutRouter({}, this);
+  m_router->watch(this);
+  for (qm::TextArea* area : {m_documentArea, m_topHoldingArea, m_bottomHoldingArea})
+    m_router->watch(area);
   createMenus();
-  m_findCommands = new qm::FindCommands(this);
+  m_findCommands = new qm::FindCommands(m_documentArea, m_router, this);
 
   m_dateSeparator = qm::dateSeparator(QLocale::system());
 
   move(191, 106);
-  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
-  Memo1->setFocus(Qt::OtherFocusReason);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  m_documentArea->setFocus(Qt::OtherFocusReason);
 }
 
 TQuillmark::~TQuillmark() = default;
+
+qm::journal::Journaled TQuillmark::journaled() const {
+  return {{m_documentArea, m_topHoldingArea, m_bottomHoldingArea}, m_file};
+}
 
 void TQuillmark::createTextAreas() {
   auto* client = new QWidget(this);
@@ -86,33 +100,29 @@ void TQuillmark::createTextAreas() {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
   };
-  Memo1 = makeArea("Memo1");
-  Memo2 = makeArea("Memo2");
-  Memo3 = makeArea("Memo3");
+  m_documentArea = makeArea("Memo1");
+  m_topHoldingArea = makeArea("Memo2");
+  m_bottomHoldingArea = makeArea("Memo3");
 
-  Memo1->setFont(documentFont());
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(Memo1, &qm::TextArea::focusGained, this,
-          [this] { qm::switchInputMethodToHiragana(Memo1); });
+  m_documentArea->setFont(documentFont());
+  m_documentArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(m_documentArea, &qm::TextArea::focusGained, this,
+          [this] { qm::switchInputMethodToHiragana(m_documentArea); });
 
-  for (qm::TextArea* holding : {Memo2, Memo3}) {
+  for (qm::TextArea* holding : {m_topHoldingArea, m_bottomHoldingArea}) {
     holding->setFont(holdingAreaFont());
     holding->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
-  Memo2->setFixedHeight(kTopAreaHeight);
-  Memo3->setFixedHeight(kBottomAreaHeight);
+  m_topHoldingArea->setFixedHeight(kTopAreaHeight);
+  m_bottomHoldingArea->setFixedHeight(kBottomAreaHeight);
 
-  layout->addWidget(Memo2);
-  layout->addWidget(Memo1, 1);
-  layout->addWidget(Memo3);
+  layout->addWidget(m_topHoldingArea);
+  layout->addWidget(m_documentArea, 1);
+  layout->addWidget(m_bottomHoldingArea);
   setCentralWidget(client);
 
-  setTabOrder(Memo1, Memo2);
-  setTabOrder(Memo2, Memo3);
-}
-
-void TQuillmark::closeEvent(QCloseEvent* event) {
-  FormClose(event);
+  setTabOrder(m_documentArea, m_topHoldingArea);
+  setTabOrder(m_topHoldingArea, m_bottomHoldingArea);
 }
 
 void TQuillmark::changeEvent(QEvent* event) {

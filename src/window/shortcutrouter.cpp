@@ -1,7 +1,11 @@
 #include "window/shortcutrouter.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace qm {
@@ -12,6 +16,22 @@ bool isCtrlKeypadDigit(const QKeyEvent* key) {
   const Qt::KeyboardModifiers mods = key->modifiers();
   return (mods & Qt::KeypadModifier) && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
          key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+}
+
+// The keys with which a text box edits its own text on this platform.
+bool isStandardEditingKey(const QKeyEvent* key) {
+  for (QKeySequence::StandardKey standard :
+       {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo}) {
+    if (key->matches(standard))
+      return true;
+  }
+  return false;
+}
+
+bool isTextBox(const QObject* object) {
+  return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object) ||
+         qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
 }
 
 } // namespace
@@ -38,6 +58,7 @@ void ShortcutRouter::watch(QWidget* widget) {
 // in, so the dialog takes the items as its own actions as well.
 void ShortcutRouter::extendTo(QWidget* window) {
   window->addActions(m_items);
+  m_extended.append(window);
   watch(window);
   for (QWidget* child : window->findChildren<QWidget*>())
     watch(child);
@@ -52,12 +73,24 @@ bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  if (event->type() == QEvent::ShortcutOverride && m_owned.contains(key->keyCombination())) {
+  if (event->type() == QEvent::ShortcutOverride && m_owned.contains(key->keyCombination()) &&
+      !(isStandardEditingKey(key) && isDialogTextBox(watched))) {
     // Refuse the text area's claim: the menu item's shortcut runs instead.
     event->ignore();
     return true;
   }
   return QObject::eventFilter(watched, event);
+}
+
+bool ShortcutRouter::isDialogTextBox(QObject* watched) const {
+  if (!isTextBox(watched))
+    return false;
+  const QWidget* window = static_cast<QWidget*>(watched)->window();
+  for (const QPointer<QWidget>& extended : m_extended) {
+    if (extended == window)
+      return true;
+  }
+  return false;
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 class QAction;
@@ -19,11 +20,15 @@ namespace qm {
 // no item owns (Ctrl+Insert, Shift+Insert, Shift+Delete) still reach the
 // focused area. Qt would also take Ctrl with a keypad digit for Ctrl with the
 // main-row digit; only the main row gives the heading shortcuts, and Ctrl
-// with a keypad digit types nothing.
+// with a keypad digit types nothing. (Both checked on Qt 6.4.2;
+// tst_qtassumptions fails should either change.)
 //
-// A modeless dialog of the window's (find and replace) does not take these
-// keys either: extendTo() makes every item's shortcut run there too, and
-// routes the keys of its fields the same way.
+// A modeless dialog of the window's (find and replace) takes the items'
+// keys too: extendTo() makes every item's shortcut run there, on the
+// document, with one exception. In the dialog's own text boxes the
+// platform's standard editing keys (copy, cut, paste, select all, undo,
+// redo) edit that box, as in the find box of any editor; markup and file
+// keys still act on the document.
 class ShortcutRouter : public QObject {
   Q_OBJECT
 public:
@@ -43,7 +48,12 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Whether `watched` is a text box of a window the router was extended to,
+  // which keeps its standard editing keys.
+  bool isDialogTextBox(QObject* watched) const;
+
   QList<QAction*> m_items;
+  QList<QPointer<QWidget>> m_extended;
   QSet<QKeyCombination> m_owned;
 };
 

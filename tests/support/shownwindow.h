@@ -27,7 +27,7 @@ struct ShownWindow {
   // Loads `text` into the document area and selects [from, from + length)
   // in characters.
   void setText(const QString& text, int from, int length) {
-    documentArea()->loadText(text);
+    documentArea()->model()->loadText(text);
     documentArea()->selectRange(from, from + length);
   }
 };

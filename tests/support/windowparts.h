@@ -6,6 +6,7 @@
 // benchmark and the fuzz targets reach them only this way, so that what the
 // window's code calls its members is its own business.
 
+#include "document/document.h"
 #include "platform/textarea.h"
 
 #include <QAction>

@@ -6,7 +6,13 @@
 #   overwrites them;
 # - the file size limit is lowered under the running program: Ctrl+S shows
 #   the error box instead of ending the program, the file stays as it was,
-#   and once the limit is lifted Ctrl+S saves the whole text.
+#   and once the limit is lifted Ctrl+S saves the whole text;
+# - a file named on the command line through symbolic links (relative link
+#   targets with "..", a linked folder on the way, chains, ".." after a
+#   linked folder): the caption shows the path as given, and Ctrl+S writes
+#   the file that cat shows, not one that cleaning the path by text names;
+# - a file with a zero byte: Ctrl+S asks before it cuts off the bytes after
+#   it; No leaves the file as it was, Yes writes the text.
 #
 # Before each key the text area is clicked, as a person would, and the
 # caret goes to the end of the text.
@@ -87,5 +93,43 @@ xdotool key ctrl+s
 poll file_holds "$doc" "a\\r\\nx$long" || fail "the text did not survive"
 
 click_text_area
+exit_without_saving
+
+# real/t.txt holds REAL and t.txt DECOY, beside real/sub/lnk.txt -> ../t.txt,
+# alias -> real/sub, top.txt -> alias/../t.txt, chain.txt -> alias/lnk.txt.
+links=$work/links
+mkdir -p "$links/real/sub"
+ln -s ../t.txt "$links/real/sub/lnk.txt"
+ln -s real/sub "$links/alias"
+ln -s alias/../t.txt "$links/top.txt"
+ln -s alias/lnk.txt "$links/chain.txt"
+for given in alias/lnk.txt alias/../t.txt top.txt chain.txt alias/../sub/lnk.txt; do
+  printf 'REAL\r\n' >"$links/real/t.txt"
+  printf 'DECOY\r\n' >"$links/t.txt"
+  start_app_on "$links" "$given" "$(cd "$links" && pwd -P)/$given"
+  click_text_area
+  type_text 'X'
+  xdotool key ctrl+s
+  poll file_holds "$links/real/t.txt" 'REAL\r\nX' || fail "Ctrl+S after opening $given did not write real/t.txt"
+  file_holds "$links/t.txt" 'DECOY\r\n' || fail "Ctrl+S after opening $given wrote t.txt"
+  [ "$(stat -L -c %i "$links/$given")" = "$(stat -c %i "$links/real/t.txt")" ] ||
+    fail "$given names another file after the save"
+  poll caption_is "$(cd "$links" && pwd -P)/$given" || fail "the caption changed on save"
+  exit_without_saving
+done
+
+# A zero byte ends the text that Open reads; Save asks before it writes the
+# shorter text over the file, and No leaves every byte where it was.
+cut=$work/cut.txt
+printf 'ab\0cd\r\n' >"$cut"
+start_app_on "$work" cut.txt "$cut"
+click_text_area
+type_text 'X'
+answer_box ctrl+s '確認' Escape
+file_holds "$cut" 'ab\0cd\r\n' || fail "Escape wrote over the file with a zero byte"
+answer_box ctrl+s '確認' Return
+file_holds "$cut" 'ab\0cd\r\n' || fail "Enter wrote over the file with a zero byte"
+answer_box ctrl+s '確認' y
+poll file_holds "$cut" 'abX' || fail "Yes did not save: $(od -c "$cut")"
 exit_without_saving
 echo "passed"

@@ -172,6 +172,20 @@ start_app_with() { # caption box arguments...
   poll focus_is_named "${box:-$caption}" || fail "${box:-the main window} did not take the focus"
 }
 
+# Sets main to the program's window captioned CAPTION, if it shows.
+main_window_captioned() { # caption
+  main=$(window_named "$1")
+}
+
+# Starts the program in FOLDER with the argument FILE and waits until its
+# window shows CAPTION and has the keyboard focus; sets main.
+start_app_on() { # folder file caption
+  (cd "$1" && exec "$app" "$2") &
+  app_pid=$!
+  poll_for 60 main_window_captioned "$3" || fail "no window captioned $3 after opening $2 in $1"
+  poll focus_is "$main" || fail "the main window did not get the focus"
+}
+
 # Waits until a dialog or box captioned TITLE has the keyboard focus; sets
 # dialog to its window.
 wait_for_dialog() { # title
@@ -244,4 +258,52 @@ exit_without_saving() {
   wait "$app_pid" || status=$?
   app_pid=""
   [ "$status" -eq 0 ] || fail "the program exited with $status"
+}
+
+# The recovery journals, and starting instances that may find some: shared
+# by the sessions that kill the program and start it again.
+initial='WIKIPEDIA The Free Encyclopedia'
+
+journals() { find "$XDG_DATA_HOME" -name '*.journal' -printf '%f\n' 2>/dev/null | sort; }
+journal_count_is() { [ "$(journals | wc -l)" -eq "$1" ]; }
+# The journals hold text as UTF-16: its ASCII letters read as ASCII once
+# the zero bytes are gone. Typed text may be split between two records;
+# what one command inserts is in one.
+journal_holds() {
+  local f
+  for f in $(find "$XDG_DATA_HOME" -name '*.journal'); do
+    tr -d '\000' <"$f" | grep -qF -- "$1" && return 0
+  done
+  return 1
+}
+question_up() { [ "$(xdotool getwindowname "$(focused_window)" 2>/dev/null)" = "確認" ]; }
+same_bytes() { cmp -s "$1" "$2"; }
+
+# Starts an instance; sets app_pid and main (its window), without taking
+# the focus from a question it may show. ARGUMENTS, when given, run the
+# program (env, say).
+# A search can fail while the program makes and drops windows: polled.
+find_main() {
+  main=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$initial\$" 2>/dev/null |
+    head -n 1)
+  [ -n "$main" ]
+}
+start_instance() {
+  "$@" "$app" &
+  app_pid=$!
+  poll find_main || fail "the main window did not appear"
+}
+
+# The window manager gives a new window the focus, as on a desktop.
+start_focused() {
+  start_instance "$@"
+  poll focus_is "$main" || fail "the main window did not get the focus"
+}
+
+answer_question() { # key
+  poll question_up || fail "no question about the left-over work"
+  echo "question: $(xdotool getwindowname "$(focused_window)")"
+  xdotool key "$1"
+  poll visible_windows_are 1 || fail "the question did not close"
+  wait_for_main
 }

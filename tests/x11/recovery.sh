@@ -15,55 +15,10 @@ work=$(mktemp -d)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-initial='WIKIPEDIA The Free Encyclopedia'
-
-journals() { find "$XDG_DATA_HOME" -name '*.journal' -printf '%f\n' 2>/dev/null | sort; }
-journal_count_is() { [ "$(journals | wc -l)" -eq "$1" ]; }
-# The journals hold text as UTF-16: its ASCII letters read as ASCII once
-# the zero bytes are gone. Typed text may be split between two records;
-# what one command inserts is in one.
-journal_holds() {
-  local f
-  for f in $(find "$XDG_DATA_HOME" -name '*.journal'); do
-    tr -d '\000' <"$f" | grep -qF -- "$1" && return 0
-  done
-  return 1
-}
-question_up() { [ "$(xdotool getwindowname "$(focused_window)" 2>/dev/null)" = "確認" ]; }
-same_bytes() { cmp -s "$1" "$2"; }
-
-# Starts an instance; sets app_pid and main (its window), without taking
-# the focus from a question it may show.
-# A search can fail while the program makes and drops windows: polled.
-find_main() {
-  main=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$initial\$" 2>/dev/null |
-    head -n 1)
-  [ -n "$main" ]
-}
-start_instance() {
-  "$app" &
-  app_pid=$!
-  poll find_main || fail "the main window did not appear"
-}
-
-# The window manager gives a new window the focus, as on a desktop.
-start_focused() {
-  start_instance
-  poll focus_is "$main" || fail "the main window did not get the focus"
-}
-
 kill_app() {
   kill -9 "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
-}
-
-answer_question() { # key
-  poll question_up || fail "no question about the left-over work"
-  echo "question: $(xdotool getwindowname "$(focused_window)")"
-  xdotool key "$1"
-  poll visible_windows_are 1 || fail "the question did not close"
-  wait_for_main
 }
 
 # Open by Ctrl+O, typing PATH into the dialog's file-name box.

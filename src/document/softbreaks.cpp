@@ -1,4 +1,4 @@
-#include "platform/softbreaks.h"
+#include "document/softbreaks.h"
 
 #include <algorithm>
 #include <QTextBlock>
@@ -26,12 +26,10 @@ void SoftBreaks::makeHard(QTextCharFormat& format) {
   format.clearProperty(kSoftProperty);
 }
 
-SoftBreaks::SoftBreaks(QTextDocument* document, std::vector<int> positions)
-    : QObject(document), m_document(document), m_positions(std::move(positions)) {
-  connect(document, &QTextDocument::contentsChange, this, &SoftBreaks::contentsChange);
+SoftBreaks::SoftBreaks(const QTextDocument* document, std::vector<int> positions)
+    : m_document(document), m_positions(std::move(positions)) {
+  Q_ASSERT(std::is_sorted(m_positions.begin(), m_positions.end()));
 }
-
-SoftBreaks::~SoftBreaks() = default;
 
 bool SoftBreaks::at(int position) const {
   return std::binary_search(m_positions.begin(), m_positions.end(), position);
@@ -79,7 +77,7 @@ QString SoftBreaks::strip(QString text, int from) const {
 // The breaks inside the changed range go; those after it move; the
 // separators the change put in are looked at, each in the block it ends
 // (a block's character format is that of the separator before it).
-void SoftBreaks::contentsChange(int position, int removed, int added) {
+SoftBreaks::Change SoftBreaks::update(int position, int removed, int added) {
   const auto first = std::lower_bound(m_positions.begin(), m_positions.end(), position);
   const auto last = std::lower_bound(first, m_positions.end(), position + removed);
   const int shift = added - removed;
@@ -93,10 +91,11 @@ void SoftBreaks::contentsChange(int position, int removed, int added) {
     if (separator >= position && isSoft(block.charFormat()))
       found.push_back(separator);
   }
-  m_last = {position - (first - m_positions.begin()), removed - (last - first),
-            added - qsizetype(found.size())};
+  const Change change{position - (first - m_positions.begin()), removed - (last - first),
+                      added - qsizetype(found.size())};
   const auto at = m_positions.erase(first, last);
   m_positions.insert(at, found.begin(), found.end());
+  return change;
 }
 
 } // namespace qm

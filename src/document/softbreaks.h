@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <vector>
 
@@ -17,11 +16,11 @@ namespace qm {
 // through every edit and comes back with undo and redo; a block made by
 // Enter or by a pasted line break is an ordinary one.
 //
-// This keeps the document positions of the soft breaks, sorted, up to date
-// as the document changes, and maps between document positions and text
-// positions (indices into the text without them).
-class SoftBreaks : public QObject {
-  Q_OBJECT
+// This keeps the document positions of the soft breaks, sorted, and maps
+// between document positions and text positions (indices into the text
+// without them). Its owner tells it of every change of the document
+// (update()), before anything else asks it about positions.
+class SoftBreaks {
 public:
   // The character format of a soft break's separator.
   static QTextCharFormat format();
@@ -31,8 +30,7 @@ public:
 
   // For a document whose soft breaks stand at `positions` (sorted), as its
   // maker put them in; they are not looked for again.
-  SoftBreaks(QTextDocument* document, std::vector<int> positions);
-  ~SoftBreaks() override;
+  SoftBreaks(const QTextDocument* document, std::vector<int> positions);
 
   qsizetype count() const { return qsizetype(m_positions.size()); }
   // Forgets every break, for a document emptied in one go.
@@ -52,21 +50,21 @@ public:
   // breaks.
   QString strip(QString text, int from) const;
 
-  // The document's last change in text positions: what of the text it
+  // A change of the document in text positions: what of the text it
   // replaced (from, removed) and by how many characters.
   struct Change {
     qsizetype from = 0;
     qsizetype removed = 0;
     qsizetype added = 0;
   };
-  Change lastChange() const { return m_last; }
+  // Follows the document's change of `removed` characters at `position` to
+  // `added` ones (its contentsChange()), and says what it was in text
+  // positions.
+  Change update(int position, int removed, int added);
 
 private:
-  void contentsChange(int position, int removed, int added);
-
-  QTextDocument* m_document;
+  const QTextDocument* m_document;
   std::vector<int> m_positions;
-  Change m_last;
 };
 
 } // namespace qm
