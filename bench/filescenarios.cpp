@@ -3,6 +3,8 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "document/document.h"
+#include "document/documentfile.h"
 #include "platform/textarea.h"
 #include "settle.h"
 #include "support/windowparts.h"
