@@ -121,6 +121,7 @@ private Q_SLOTS:
   void fileDialogs();
   void zeroByteCutsTheText_data();
   void zeroByteCutsTheText();
+  void noticeLineGoesWithItsNotice();
   void dialogPathsThroughLinks_data();
   void dialogPathsThroughLinks();
   void encodings_data();
@@ -253,6 +254,24 @@ void TestDocuments::zeroByteCutsTheText() {
   QFile other(path(u"c.txt"_s));
   QCOMPARE(other.open(QIODevice::ReadOnly) ? QString::fromLatin1(other.readAll()) : QString(), c);
   QCOMPARE(window.windowTitle(), path(u"z.txt"_s));
+}
+
+// The foot line shows only while it says something: once its notice is
+// gone, the document area has its designed height again.
+void TestDocuments::noticeLineGoesWithItsNotice() {
+  QVERIFY(putFile(path(u"z.txt"_s), QByteArray("ab\0cd\r\n", 7)));
+  QVERIFY(putFile(path(u"plain.txt"_s), QByteArray("ab\r\n")));
+  TQuillmark window;
+  QVERIFY(qmtest::showActive(&window));
+  const int designedHeight = qmtest::documentArea(&window)->height();
+  DialogScript script(m_dir->path());
+  runActions(&window, script, u"Ctrl+O open:z.txt"_s);
+  QVERIFY(!qm::currentNotice(&window).isEmpty());
+  QTRY_VERIFY(qmtest::documentArea(&window)->height() < designedHeight);
+  runActions(&window, script, u"Ctrl+O open:plain.txt"_s);
+  QCOMPARE(qm::currentNotice(&window), QString());
+  QTRY_COMPARE(qmtest::documentArea(&window)->height(), designedHeight);
+  QCOMPARE(script.problems().join(u" / "_s), QString());
 }
 
 // A path typed into the file dialogs with ".." after a symbolic link to a

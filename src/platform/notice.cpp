@@ -22,6 +22,10 @@ QStatusBar* noticeLine(QMainWindow* window) {
   line->setSizeGripEnabled(false);
   line->setFocusPolicy(Qt::NoFocus);
   window->setStatusBar(line);
+  // Shown only while it says something, so that the window has its designed
+  // layout again once the notice is gone.
+  QObject::connect(line, &QStatusBar::messageChanged, line,
+                   [line](const QString& message) { line->setVisible(!message.isEmpty()); });
   return line;
 }
 
