@@ -648,7 +648,8 @@ void TestTextFile::writeKeepsIdentity() {
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(u"doc.txt"_s);
   const QString other = dir.filePath(u"other.txt"_s);
-  QVERIFY(putFile(path, "old\r\n"));
+  // Longer than what replaces it: in place, the file is cut to the new size.
+  QVERIFY(putFile(path, "older and longer\r\n"));
   const QByteArray native = QFile::encodeName(path);
   for (const QString& step : setup) {
     if (step.startsWith(u"mode:"_s)) {
@@ -668,7 +669,12 @@ void TestTextFile::writeKeepsIdentity() {
   const struct stat before = statusOf(path);
   const QStringList names = listing(dir.path());
 
-  const textfile::WriteResult result = textfile::writeFile(path, "new\r\n");
+  // In pieces, as a UTF-8 save writes.
+  const QList<QByteArray> pieces{"ne", "w\r", "\n"};
+  const textfile::WriteResult result =
+      textfile::writeFile(path, [&pieces, next = 0]() mutable -> QByteArrayView {
+        return next < pieces.size() ? QByteArrayView(pieces[next++]) : QByteArrayView();
+      });
 
   QVERIFY(result.ok());
   QCOMPARE(fileContents(path), QByteArray("new\r\n"));

@@ -317,6 +317,13 @@ void TestTextFileFormat::utf8Save_data() {
       << u"a"_s + QChar(0xDC00) << CodeMarks() << true << QByteArray() << 1 << 1;
   QTest::newRow("a high surrogate at the end refused")
       << u"a"_s + QChar(0xD800) << CodeMarks() << true << QByteArray() << 1 << 1;
+  // Long enough to be written in several pieces, which end next to a CR LF
+  // and inside a surrogate pair.
+  const QString longText = u"a\r\n😀日"_s.repeated(60000);
+  QTest::newRow("a long text, CR LF")
+      << longText << CodeMarks() << false << u"a\r\n😀日"_s.toUtf8().repeated(60000) << -1 << 0;
+  QTest::newRow("a long text, LF")
+      << longText << CodeMarks() << true << u"a\n😀日"_s.toUtf8().repeated(60000) << -1 << 0;
 }
 
 void TestTextFileFormat::utf8Save() {

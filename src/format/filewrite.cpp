@@ -174,21 +174,24 @@ bool takeIdentity(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Writes `bytes` into `file`, open on a new file beside its target, and puts
-// it in the target's place.
-WriteResult commitByRename(QSaveFile& file, QByteArrayView bytes) {
+// Writes the pieces into `file`, open on a new file beside its target, and
+// puts it in the target's place.
+WriteResult commitByRename(QSaveFile& file, const BytePieces& pieces) {
   // A short write may only show when the buffer is flushed, and commit()
   // would then still put the cut-off file in place: check both.
   errno = 0;
-  if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+  bool written = true;
+  for (QByteArrayView piece = pieces(); written && !piece.isEmpty(); piece = pieces())
+    written = file.write(piece.data(), piece.size()) == piece.size();
+  if (!written || !file.flush()) {
     const int cause = errno;
     file.cancelWriting();
     return failure(Error::WriteFailed, cause);
   }
   // The stamp of the file that takes the name: a rename keeps inode, size
   // and last-write time.
-  struct stat written {};
-  if (::fstat(file.handle(), &written) != 0) {
+  struct stat stamp {};
+  if (::fstat(file.handle(), &stamp) != 0) {
     const int cause = errno;
     file.cancelWriting();
     return failure(Error::WriteFailed, cause);
@@ -196,30 +199,30 @@ WriteResult commitByRename(QSaveFile& file, QByteArrayView bytes) {
   errno = 0;
   if (!file.commit())
     return failure(Error::WriteFailed, errno);
-  return success(written);
+  return success(stamp);
 }
 
 // A file that was not there: written beside, then put in place (QSaveFile),
 // so that nobody ever sees it half written. Until it is committed the
 // temporary file is private to this process; an uncommitted one is removed
 // when `file` goes.
-WriteResult createByRename(const QString& target, QByteArrayView bytes) {
+WriteResult createByRename(const QString& target, const BytePieces& pieces) {
   QSaveFile file(target);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly))
     return failure(Error::CannotCreate, errno);
-  return commitByRename(file, bytes);
+  return commitByRename(file, pieces);
 }
 
 // The same for `old`, the file there now, whose owner, group and permissions
 // the new file takes first. Nothing comes back when that cannot be done, or
 // no file can be made beside it: `old` is then to be written in place.
 std::optional<WriteResult> replaceByRename(const QString& target, const struct stat& old,
-                                           QByteArrayView bytes) {
+                                           const BytePieces& pieces) {
   QSaveFile file(target);
   if (!file.open(QIODevice::WriteOnly) || !takeIdentity(file.handle(), old))
     return std::nullopt;
-  return commitByRename(file, bytes);
+  return commitByRename(file, pieces);
 }
 
 // A new file for a copy of `target`'s contents: beside it, or in the state
@@ -238,12 +241,12 @@ Descriptor createKeptCopy(const QString& target, QString* created, int* error) {
                       error);
 }
 
-// Writes `bytes` over the contents of `file`, which stays the file it is.
+// Writes the pieces over the contents of `file`, which stays the file it is.
 // A complete copy of its contents is made first; should the write fail
 // part-way, the copy is put back (the last-write time too) and removed, or
 // left where it is when even that fails.
 WriteResult writeInPlace(const QString& target, int file, const struct stat& old,
-                         QByteArrayView bytes) {
+                         const BytePieces& pieces) {
   QString copyPath;
   int error = 0;
   Descriptor copy = createKeptCopy(target, &copyPath, &error);
@@ -258,8 +261,12 @@ WriteResult writeInPlace(const QString& target, int file, const struct stat& old
 
   // Over the old bytes first, then cut to length: on a full disk the blocks
   // the file has already take the first of the new bytes.
-  error = writeAll(file, bytes.data(), bytes.size(), 0);
-  if (!error && ::ftruncate(file, bytes.size()) != 0)
+  off_t size = 0;
+  for (QByteArrayView piece = pieces(); !error && !piece.isEmpty(); piece = pieces()) {
+    error = writeAll(file, piece.data(), piece.size(), size);
+    size += piece.size();
+  }
+  if (!error && ::ftruncate(file, size) != 0)
     error = errno;
   if (!error)
     error = syncContents(file);
@@ -289,13 +296,19 @@ QString stateFolder() {
 }
 
 WriteResult writeFile(const QString& path, QByteArrayView bytes) {
+  return writeFile(path, [bytes, given = false]() mutable {
+    return std::exchange(given, true) ? QByteArrayView() : bytes;
+  });
+}
+
+WriteResult writeFile(const QString& path, const BytePieces& pieces) {
   const QString target = writeTarget(path);
   const QByteArray name = native(target);
   struct stat found {};
   if (::lstat(name.constData(), &found) != 0) {
     if (errno != ENOENT)
       return failure(Error::CannotCreate, errno);
-    return createByRename(target, bytes);
+    return createByRename(target, pieces);
   }
   // Only a regular file is replaced or written: not a folder, nor a device or
   // a named pipe, which opening alone may set going or wait on.
@@ -323,12 +336,12 @@ WriteResult writeFile(const QString& path, QByteArrayView bytes) {
   // A new file in its place loses nothing only when this is its one name
   // and nothing but owner, group and permissions need to come along.
   if (old.st_nlink == 1 && !hasOwnAttributes(file.get())) {
-    if (std::optional<WriteResult> replaced = replaceByRename(target, old, bytes))
+    if (std::optional<WriteResult> replaced = replaceByRename(target, old, pieces))
       return *replaced;
   }
   if (!readable)
     return failure(Error::CannotCreate, EACCES);
-  return writeInPlace(target, file.get(), old, bytes);
+  return writeInPlace(target, file.get(), old, pieces);
 }
 
 } // namespace qm::textfile

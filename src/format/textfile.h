@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // Reading and writing the document's file. Widget-free: failures come back
 // as values, and the window decides what to tell the user.
@@ -75,6 +76,12 @@ struct WriteResult {
 // contents back. Either way a failure at any point leaves the earlier
 // contents whole, in the file or, failing even that, in `keptCopy`.
 WriteResult writeFile(const QString& path, QByteArrayView bytes);
+
+// The bytes to write, a piece at a time: each call gives the next piece,
+// valid until the next call, and an empty one at the end. The pieces are
+// asked for once, in order, and only after the file is open for them.
+using BytePieces = std::function<QByteArrayView()>;
+WriteResult writeFile(const QString& path, const BytePieces& pieces);
 
 // Where copies of a file's earlier contents go when they cannot go beside
 // it: $XDG_STATE_HOME/quillmark, by default ~/.local/state/quillmark.

@@ -5,6 +5,8 @@
 #include "format/utf8encoder.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace qm::textfile {
 
@@ -62,6 +64,24 @@ cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
   if (format.encoding == Encoding::Utf8)
     return encodeUtf8(text.text, text.marks, format);
   return fromText(text, unencodable);
+}
+
+SaveBytes saveBytes(const MarkedText& text, const FileFormat& format, Unencodable unencodable) {
+  SaveBytes save;
+  if (format.encoding == Encoding::Utf8) {
+    save.check = checkUtf8(text.text, text.marks);
+    if (save.check.ok()) {
+      auto pieces = std::make_shared<Utf8Pieces>(text.text, format);
+      save.pieces = [pieces] { return pieces->next(); };
+    }
+    return save;
+  }
+  save.check = fromText(text, unencodable);
+  // The pieces share the bytes, which the check then need not hold.
+  save.pieces = [bytes = std::exchange(save.check.bytes, {}), given = false]() mutable {
+    return std::exchange(given, true) ? QByteArrayView() : QByteArrayView(bytes);
+  };
+  return save;
 }
 
 } // namespace qm::textfile

@@ -2,6 +2,7 @@
 
 #include "format/cp932.h"
 #include "format/fileformat.h"
+#include "format/textfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,5 +43,17 @@ cp932::EncodeResult fromText(const MarkedText& text, Unencodable unencodable = U
 // encodeUtf8() for UTF-8 (which has no use for references).
 cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
                              Unencodable unencodable);
+
+// The same for Save, which writes the bytes as they come: `check` is
+// fromText()'s result without the bytes (what cannot be written, the
+// references), and when it is ok, `pieces` gives the bytes. A UTF-8 text is
+// encoded a piece at a time as the pieces are written; a Shift-JIS one is
+// encoded whole first, as finding its references takes. `text` must
+// outlive the pieces.
+struct SaveBytes {
+  cp932::EncodeResult check;
+  BytePieces pieces;
+};
+SaveBytes saveBytes(const MarkedText& text, const FileFormat& format, Unencodable unencodable);
 
 } // namespace qm::textfile

@@ -1,77 +1,123 @@
 #include "format/utf8encoder.h"
 
-#include "format/cp932convert.h"
-
 #include <algorithm>
 
 namespace qm::textfile {
 
-cp932::EncodeResult encodeUtf8(QStringView text, const CodeMarks& marks, const FileFormat& format) {
-  const char16_t* const in = text.utf16();
-  const qsizetype n = text.size();
-  cp932::EncodeResult result;
-  // Three bytes per unit at most: a surrogate pair takes four for two, a
-  // line end two for one.
-  QByteArray bytes(3 * n + 3, Qt::Uninitialized);
-  auto* const begin = reinterpret_cast<unsigned char*>(bytes.data());
-  unsigned char* out = begin;
-  if (format.byteOrderMark) {
-    *out++ = 0xEF;
-    *out++ = 0xBB;
-    *out++ = 0xBF;
-  }
-  const bool crLf = format.lineEnds == LineEnds::CrLf;
-  qsizetype lines = 0; // line breaks before the unit at hand
-  // Only raw bytes stop the writing; other marks are passed over.
-  auto mark = std::find_if(marks.begin(), marks.end(), [&](const CodeMark& m) {
-    return m.code < 0x100 && m.index < n && cp932::markFits(in[m.index], m.code);
-  });
-  const auto refuse = [&](qsizetype i, char32_t c) {
-    result.badIndex = i;
-    result.badChar = c;
-    result.badLine = lines + 1;
-    return result;
-  };
-  for (qsizetype i = 0; i < n; ++i) {
+namespace {
+
+// Text units a piece holds: its bytes (three per unit at most) stay in the
+// processor's cache between being made and being written.
+constexpr qsizetype kPieceUnits = 128 * 1024;
+
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+// Encodes in[from, to) to `out`, which has room for three bytes a unit, and
+// returns where the bytes end. The text has passed checkUtf8(), and `to`
+// splits no surrogate pair. A "\r" that ends the range with "\n" after it is
+// the caller's to avoid too (it would make two line ends).
+unsigned char* encodeUnits(const char16_t* in, qsizetype from, qsizetype to, bool crLf,
+                           unsigned char* out) {
+  for (qsizetype i = from; i < to; ++i) {
     const char16_t c = in[i];
-    if (c < 0x80) {
-      if (c >= 0x20 || (c != u'\n' && c != u'\r' && c != 0)) {
-        *out++ = static_cast<unsigned char>(c);
+    // Japanese text is mostly characters of three bytes: tested first.
+    if (c >= 0x800) {
+      if (!QChar::isSurrogate(c)) {
+        out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        out += 3;
         continue;
       }
-      if (c == 0)
-        return refuse(i, 0);
-      if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+      Q_ASSERT(QChar::isHighSurrogate(c) && i + 1 < to && QChar::isLowSurrogate(in[i + 1]));
+      const char32_t cp = QChar::surrogateToUcs4(c, in[++i]);
+      out[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+      out[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+      out[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+      out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+      out += 4;
+    } else if (c >= 0x80) {
+      out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+      out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      out += 2;
+    } else if (c == u'\n' || c == u'\r') {
+      if (c == u'\r' && i + 1 < to && in[i + 1] == u'\n')
         ++i;
       if (crLf)
         *out++ = '\r';
       *out++ = '\n';
-      ++lines;
-      continue;
-    }
-    if (mark != marks.end() && mark->index == i) {
-      return refuse(i, c);
-    }
-    if (c < 0x800) {
-      *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (QChar::isSurrogate(c)) {
-      if (!QChar::isHighSurrogate(c) || i + 1 == n || !QChar::isLowSurrogate(in[i + 1]))
-        return refuse(i, c);
-      const char32_t cp = QChar::surrogateToUcs4(c, in[i + 1]);
-      *out++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-      *out++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-      *out++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-      *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-      ++i;
     } else {
-      *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<unsigned char>(c);
     }
   }
-  cp932::detail::trim(bytes, out - begin);
-  result.bytes = std::move(bytes);
+  return out;
+}
+
+} // namespace
+
+cp932::EncodeResult checkUtf8(QStringView text, const CodeMarks& marks) {
+  const char16_t* const in = text.utf16();
+  const qsizetype n = text.size();
+  // Only raw bytes are refused; a mark on an ASCII character is none.
+  const auto rawByte = std::find_if(marks.begin(), marks.end(), [&](const CodeMark& m) {
+    return m.code < 0x100 && m.index < n && in[m.index] >= 0x80 &&
+           cp932::markFits(in[m.index], m.code);
+  });
+  qsizetype bad = rawByte == marks.end() ? n : rawByte->index;
+  for (qsizetype i = 0; i < bad; ++i) {
+    const char16_t c = in[i];
+    if (c == 0) {
+      bad = i;
+    } else if (QChar::isSurrogate(c)) {
+      if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+        ++i;
+      else
+        bad = i;
+    }
+  }
+  cp932::EncodeResult result;
+  if (bad == n)
+    return result;
+  result.badIndex = bad;
+  const char16_t c = in[bad];
+  result.badChar = c;
+  // A line break is "\n", or a lone "\r", as the encoding writes them.
+  result.badLine = 1;
+  for (qsizetype i = 0; i < bad; ++i) {
+    if (in[i] == u'\n' || (in[i] == u'\r' && (i + 1 == n || in[i + 1] != u'\n')))
+      ++result.badLine;
+  }
+  return result;
+}
+
+Utf8Pieces::Utf8Pieces(QStringView text, const FileFormat& format)
+    : m_text(text), m_format(format),
+      m_buffer(3 * std::min(kPieceUnits + 1, text.size()) + 3, Qt::Uninitialized) {}
+
+QByteArrayView Utf8Pieces::next() {
+  const char16_t* const in = m_text.utf16();
+  const qsizetype n = m_text.size();
+  auto* const begin = reinterpret_cast<unsigned char*>(m_buffer.data());
+  unsigned char* out = begin;
+  if (!m_started && m_format.byteOrderMark)
+    out = std::copy(std::begin(kByteOrderMark), std::end(kByteOrderMark), out);
+  m_started = true;
+  qsizetype to = std::min(n, m_done + kPieceUnits);
+  // A surrogate pair, or a "\r\n" (one line end), stays in one piece.
+  if (to < n && (QChar::isHighSurrogate(in[to - 1]) || in[to - 1] == u'\r'))
+    ++to;
+  out = encodeUnits(in, m_done, to, m_format.lineEnds == LineEnds::CrLf, out);
+  m_done = to;
+  return QByteArrayView(m_buffer.constData(), out - begin);
+}
+
+cp932::EncodeResult encodeUtf8(QStringView text, const CodeMarks& marks, const FileFormat& format) {
+  cp932::EncodeResult result = checkUtf8(text, marks);
+  if (!result.ok())
+    return result;
+  Utf8Pieces pieces(text, format);
+  for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+    result.bytes.append(piece);
   return result;
 }
 

@@ -4,6 +4,8 @@
 #include "format/cp932.h"
 #include "format/fileformat.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace qm::textfile {
@@ -18,5 +20,28 @@ namespace qm::textfile {
 // character at all. Other marks, a two-code character's code, mean nothing
 // here: the character is written.
 cp932::EncodeResult encodeUtf8(QStringView text, const CodeMarks& marks, const FileFormat& format);
+
+// Whether encodeUtf8() would write `text`: the result holds no bytes, only
+// what it would refuse, if anything.
+cp932::EncodeResult checkUtf8(QStringView text, const CodeMarks& marks);
+
+// The bytes of encodeUtf8() a piece at a time, for a text that checkUtf8()
+// passed. A save writes each piece as it comes, so the whole file never
+// needs to be in memory at once: for a large text, the time of touching
+// that much fresh memory is most of what encoding costs. The text must
+// outlive this.
+class Utf8Pieces {
+public:
+  Utf8Pieces(QStringView text, const FileFormat& format);
+  // The next piece, valid until the next call; empty at the end.
+  QByteArrayView next();
+
+private:
+  QStringView m_text;
+  FileFormat m_format;
+  qsizetype m_done = 0;
+  bool m_started = false;
+  QByteArray m_buffer;
+};
 
 } // namespace qm::textfile

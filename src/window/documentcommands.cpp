@@ -255,8 +255,9 @@ bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileForm
   feedback.emplace(this, QStringLiteral("ファイル %1 に保存しています").arg(path), false,
                    m_busyDelays);
   const qm::MarkedText text = m_documentArea->model()->markedText();
-  const qm::cp932::EncodeResult encoded =
-      qm::textfile::fromText(text, format, qm::textfile::Unencodable::Reference);
+  const qm::textfile::SaveBytes save =
+      qm::textfile::saveBytes(text, format, qm::textfile::Unencodable::Reference);
+  const qm::cp932::EncodeResult& encoded = save.check;
   if (!encoded.ok()) {
     feedback->finish();
     qm::showError(this, unencodableMessage(path, encoded, format.encoding));
@@ -275,10 +276,10 @@ bool TQuillmark::writeDocument(const QString& path, const qm::textfile::FileForm
   // what this program wrote, and what Save compares with.
   const bool documentFile =
       m_file->isFile() && qm::fileStamp(path).sameFile(qm::fileStamp(m_file->path()));
-  // The bytes are ready; writing them is the rest, most of the time a slow
-  // disk takes.
+  // What cannot be written is known; writing the bytes is the rest, most of
+  // the time a slow disk takes.
   feedback->stage(0, 30)(1, 1);
-  const qm::textfile::WriteResult written = qm::textfile::writeFile(path, encoded.bytes);
+  const qm::textfile::WriteResult written = qm::textfile::writeFile(path, save.pieces);
   feedback->finish();
   switch (written.error) {
   case Error::None:
