@@ -341,6 +341,24 @@ void TestTextFileFormat::utf8Save() {
   QCOMPARE(saved.badIndex, qsizetype(badIndex));
   QCOMPARE(saved.badLine, qsizetype(badLine));
   QCOMPARE(saved.references, qsizetype(0));
+
+  // Save writes the same bytes as they are made, and may stop taking them
+  // part-way (a full disk).
+  const MarkedText marked{text, marks};
+  for (const bool toTheEnd : {true, false}) {
+    const textfile::SaveBytes save =
+        textfile::saveBytes(marked, format, textfile::Unencodable::Reference);
+    QCOMPARE(save.check.badIndex, qsizetype(badIndex));
+    QCOMPARE(save.check.badLine, qsizetype(badLine));
+    if (!save.check.ok())
+      continue;
+    QByteArray written;
+    for (QByteArrayView piece = save.pieces(); !piece.isEmpty() && (toTheEnd || written.isEmpty());
+         piece = save.pieces())
+      written += piece;
+    if (toTheEnd)
+      QCOMPARE(written, bytes);
+  }
 }
 
 #include "tst_textfileformat.moc"

@@ -90,6 +90,15 @@ int writeAll(int fd, const char* data, qint64 size, off_t offset) {
   return 0;
 }
 
+// Sets the disk writing the bytes just written going, without waiting for
+// it. Done after each piece of a file written in pieces, the disk works
+// while the next piece is being made, and the sync that ends every save
+// (QSaveFile's commit does one too, on Qt 6.4) has less left to wait for.
+// Only a hint: where the system cannot, the sync does it all.
+void startWriteback(int fd, off_t offset, qint64 size) {
+  ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
 // Waits until the file's contents are on disk. A file system with nothing
 // to sync says EINVAL.
 int syncContents(int fd) {
@@ -181,8 +190,13 @@ WriteResult commitByRename(QSaveFile& file, const BytePieces& pieces) {
   // would then still put the cut-off file in place: check both.
   errno = 0;
   bool written = true;
-  for (QByteArrayView piece = pieces(); written && !piece.isEmpty(); piece = pieces())
-    written = file.write(piece.data(), piece.size()) == piece.size();
+  off_t size = 0;
+  for (QByteArrayView piece = pieces(); written && !piece.isEmpty(); piece = pieces()) {
+    written = file.write(piece.data(), piece.size()) == piece.size() && file.flush();
+    if (written)
+      startWriteback(file.handle(), size, piece.size());
+    size += piece.size();
+  }
   if (!written || !file.flush()) {
     const int cause = errno;
     file.cancelWriting();
@@ -264,6 +278,8 @@ WriteResult writeInPlace(const QString& target, int file, const struct stat& old
   off_t size = 0;
   for (QByteArrayView piece = pieces(); !error && !piece.isEmpty(); piece = pieces()) {
     error = writeAll(file, piece.data(), piece.size(), size);
+    if (!error)
+      startWriteback(file, size, piece.size());
     size += piece.size();
   }
   if (!error && ::ftruncate(file, size) != 0)

@@ -1,6 +1,7 @@
 #include "format/textfileformat.h"
 
 #include "format/cp932convert.h"
+#include "format/piecesahead.h"
 #include "format/textdecoder.h"
 #include "format/utf8encoder.h"
 
@@ -71,7 +72,8 @@ SaveBytes saveBytes(const MarkedText& text, const FileFormat& format, Unencodabl
   if (format.encoding == Encoding::Utf8) {
     save.check = checkUtf8(text.text, text.marks);
     if (save.check.ok()) {
-      auto pieces = std::make_shared<Utf8Pieces>(text.text, format);
+      auto encoder = std::make_shared<Utf8Pieces>(text.text, format);
+      auto pieces = std::make_shared<PiecesAhead>([encoder] { return encoder->next(); });
       save.pieces = [pieces] { return pieces->next(); };
     }
     return save;

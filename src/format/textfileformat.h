@@ -47,8 +47,9 @@ cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
 // The same for Save, which writes the bytes as they come: `check` is
 // fromText()'s result without the bytes (what cannot be written, the
 // references), and when it is ok, `pieces` gives the bytes. A UTF-8 text is
-// encoded a piece at a time as the pieces are written; a Shift-JIS one is
-// encoded whole first, as finding its references takes. `text` must
+// encoded a piece at a time, on a thread of its own, while the pieces before
+// are written; a Shift-JIS one is encoded whole first, as finding its
+// references takes. `text` must
 // outlive the pieces.
 struct SaveBytes {
   cp932::EncodeResult check;

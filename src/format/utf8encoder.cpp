@@ -10,6 +10,9 @@ namespace {
 // processor's cache between being made and being written.
 constexpr qsizetype kPieceUnits = 128 * 1024;
 
+// Text units checkUtf8() looks at in one go.
+constexpr qsizetype kCheckBlock = 256;
+
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 // Encodes in[from, to) to `out`, which has room for three bytes a unit, and
@@ -64,7 +67,17 @@ cp932::EncodeResult checkUtf8(QStringView text, const CodeMarks& marks) {
            cp932::markFits(in[m.index], m.code);
   });
   qsizetype bad = rawByte == marks.end() ? n : rawByte->index;
-  for (qsizetype i = 0; i < bad; ++i) {
+  // Most texts have neither a zero nor a surrogate: blocks without one are
+  // passed over by a loop the compiler makes vector code of.
+  qsizetype i = 0;
+  for (; i + kCheckBlock <= bad; i += kCheckBlock) {
+    unsigned suspect = 0;
+    for (qsizetype j = i; j < i + kCheckBlock; ++j)
+      suspect |= unsigned(in[j] == 0) | unsigned((in[j] & 0xF800) == 0xD800);
+    if (suspect)
+      break;
+  }
+  for (; i < bad; ++i) {
     const char16_t c = in[i];
     if (c == 0) {
       bad = i;
@@ -91,13 +104,17 @@ cp932::EncodeResult checkUtf8(QStringView text, const CodeMarks& marks) {
 }
 
 Utf8Pieces::Utf8Pieces(QStringView text, const FileFormat& format)
-    : m_text(text), m_format(format),
-      m_buffer(3 * std::min(kPieceUnits + 1, text.size()) + 3, Qt::Uninitialized) {}
+    : m_text(text), m_format(format) {
+  for (QByteArray& buffer : m_buffers)
+    buffer = QByteArray(3 * std::min(kPieceUnits + 1, text.size()) + 3, Qt::Uninitialized);
+}
 
 QByteArrayView Utf8Pieces::next() {
   const char16_t* const in = m_text.utf16();
   const qsizetype n = m_text.size();
-  auto* const begin = reinterpret_cast<unsigned char*>(m_buffer.data());
+  QByteArray& buffer = m_buffers[m_turn];
+  m_turn = 1 - m_turn;
+  auto* const begin = reinterpret_cast<unsigned char*>(buffer.data());
   unsigned char* out = begin;
   if (!m_started && m_format.byteOrderMark)
     out = std::copy(std::begin(kByteOrderMark), std::end(kByteOrderMark), out);
@@ -108,7 +125,7 @@ QByteArrayView Utf8Pieces::next() {
     ++to;
   out = encodeUnits(in, m_done, to, m_format.lineEnds == LineEnds::CrLf, out);
   m_done = to;
-  return QByteArrayView(m_buffer.constData(), out - begin);
+  return QByteArrayView(buffer.constData(), out - begin);
 }
 
 cp932::EncodeResult encodeUtf8(QStringView text, const CodeMarks& marks, const FileFormat& format) {

@@ -33,7 +33,9 @@ cp932::EncodeResult checkUtf8(QStringView text, const CodeMarks& marks);
 class Utf8Pieces {
 public:
   Utf8Pieces(QStringView text, const FileFormat& format);
-  // The next piece, valid until the next call; empty at the end.
+  // The next piece, valid until the call after the next (two buffers by
+  // turns, so that the next piece can be made while this one is written);
+  // empty at the end.
   QByteArrayView next();
 
 private:
@@ -41,7 +43,8 @@ private:
   FileFormat m_format;
   qsizetype m_done = 0;
   bool m_started = false;
-  QByteArray m_buffer;
+  QByteArray m_buffers[2];
+  int m_turn = 0;
 };
 
 } // namespace qm::textfile
