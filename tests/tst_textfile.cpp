@@ -2,6 +2,7 @@
 #include "format/filepath.h"
 #include "format/textfile.h"
 #include "format/textfileformat.h"
+#include "format/utf8encoder.h"
 #include "support/files.h"
 #include "support/filesizelimit.h"
 #include "support/specialfiles.h"
@@ -15,9 +16,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qm;
@@ -67,11 +71,10 @@ bool setMode(const QString& path, mode_t mode) {
 // The user that an ordinary user's cases run as when the test runs as root.
 constexpr uid_t kNobody = 65534;
 
-// Writes `bytes` to `path` in a child process that runs as an ordinary user:
-// `kNobody` when the test runs as root, else the user running it, with
-// `stateHome` as its state folder's base. `problem` says why the child did
-// not report.
-textfile::WriteResult writeAsUser(const QString& path, const QByteArray& bytes,
+// Runs `write` in a child process that runs as an ordinary user: `kNobody`
+// when the test runs as root, else the user running it, with `stateHome` as
+// its state folder's base. `problem` says why the child did not report.
+textfile::WriteResult writeAsUser(const std::function<textfile::WriteResult()>& write,
                                   const QString& stateHome, QString* problem) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -86,7 +89,7 @@ textfile::WriteResult writeAsUser(const QString& path, const QByteArray& bytes,
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
       ::_exit(2);
     ::setenv("XDG_STATE_HOME", nativeStateHome.constData(), 1);
-    const textfile::WriteResult result = textfile::writeFile(path, bytes);
+    const textfile::WriteResult result = write();
     const QByteArray line = QByteArray::number(int(result.error)) + '\n' +
                             QByteArray::number(result.systemError) + '\n' +
                             result.keptCopy.toUtf8();
@@ -158,6 +161,7 @@ private Q_SLOTS:
   void shortWriteKeepsEarlierFile();
   void writeAsOrdinaryUser_data();
   void writeAsOrdinaryUser();
+  void utf8SaveWithoutThreads();
 
 private:
   // The folder where copies go that cannot go beside their file: empty
@@ -799,7 +803,8 @@ void TestTextFile::writeAsOrdinaryUser() {
   const QStringList names = listing(folder);
 
   QString problem;
-  const textfile::WriteResult result = writeAsUser(path, "new\r\n", stateHome, &problem);
+  const textfile::WriteResult result =
+      writeAsUser([&] { return textfile::writeFile(path, "new\r\n"); }, stateHome, &problem);
   QVERIFY(setMode(folder, 0755)); // so that the folder can go
 
   QCOMPARE(problem, QString());
@@ -816,4 +821,42 @@ void TestTextFile::writeAsOrdinaryUser() {
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
+
+// A UTF-8 save makes its bytes on a thread of its own; with no thread to be
+// had (a user at their limit of processes), it writes the same bytes.
+void TestTextFile::utf8SaveWithoutThreads() {
+  QTemporaryDir base;
+  QVERIFY(base.isValid());
+  QVERIFY(setMode(base.path(), 0777));
+  const QString path = base.filePath(u"doc.txt"_s);
+  // Several pieces' worth.
+  const MarkedText text{u"日本語の文章\n"_s.repeated(100000), {}};
+  const textfile::FileFormat format = textfile::FileFormat::utf8(true, textfile::LineEnds::CrLf);
+
+  QString problem;
+  const textfile::WriteResult result = writeAsUser(
+      [&] {
+        const rlimit none{1, 1};
+        ::setrlimit(RLIMIT_NPROC, &none);
+        try {
+          std::thread([] {}).join();
+          textfile::WriteResult noLimit;
+          noLimit.systemError = -1; // the limit did not hold
+          return noLimit;
+        } catch (const std::system_error&) {
+        }
+        const textfile::SaveBytes save =
+            textfile::saveBytes(text, format, textfile::Unencodable::Refuse);
+        return textfile::writeFile(path, save.pieces);
+      },
+      base.path(), &problem);
+
+  QCOMPARE(problem, QString());
+  if (result.systemError == -1)
+    QSKIP("this user's limit of processes does not hold for threads");
+  QVERIFY(result.ok());
+  QCOMPARE(fileContents(path),
+           textfile::encodeUtf8(text.text, text.marks, format).bytes);
+}
+
 #include "tst_textfile.moc"

@@ -1,12 +1,21 @@
 #include "format/piecesahead.h"
 
+#include <system_error>
+
 namespace qm::textfile {
 
 PiecesAhead::PiecesAhead(BytePieces make) : m_make(std::move(make)) {
-  m_thread = std::thread([this] { run(); });
+  try {
+    m_thread = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes, say): the pieces are made
+    // as they are asked for, which only takes longer.
+  }
 }
 
 PiecesAhead::~PiecesAhead() {
+  if (!m_thread.joinable())
+    return;
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
@@ -38,6 +47,11 @@ void PiecesAhead::run() {
 }
 
 QByteArrayView PiecesAhead::next() {
+  if (!m_thread.joinable()) {
+    const QByteArrayView piece = m_finished ? QByteArrayView() : m_make();
+    m_finished = piece.isEmpty();
+    return piece;
+  }
   std::unique_lock<std::mutex> lock(m_mutex);
   ++m_asked;
   m_changed.notify_all();
