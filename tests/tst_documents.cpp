@@ -928,6 +928,9 @@ void TestDocuments::longSave() {
   ShownWindow shownWindow;
   TQuillmark& window = shownWindow.window;
   DialogScript script(m_dir->path());
+  // The open shows no progress, however slow the machine (a sanitizer build
+  // under load takes more than the usual second).
+  window.setBusyDelays({0, 24 * 3600 * 1000});
   runActions(&window, script, u"Ctrl+O open:big.txt; type:x"_s);
   window.setBusyDelays({0, 0});
   runActions(&window, script, u"Ctrl+S progress:wait"_s);
