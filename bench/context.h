@@ -18,6 +18,12 @@ struct Inputs {
   QString line5mb;   // 5 MB on a single line
   QString line50mb;  // 50 MB on a single line
   QString line100k;  // a single line of 100,000 characters
+  // Single lines of Japanese text of 1,000, 5,000 and 10,000 characters, and
+  // one of 10,000 ASCII characters (words and spaces).
+  QString line1k;
+  QString line5k;
+  QString line10k;
+  QString line10kAscii;
   QString mb20utf8;  // the 20 MB article's text in UTF-8 (about 30 MB)
   QString mb100utf8; // the 100 MB article's text in UTF-8
 

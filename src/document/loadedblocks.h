@@ -16,17 +16,24 @@
 // small: with a few hundred characters a key costs about a millisecond, with
 // a thousand it can cost tens of milliseconds.
 //
+// A line longer than kBlockChars starts a block of its own, so that a key
+// typed in it lays out that line and no joined neighbours, and its rows
+// break only at the right edge, as the line's own.
+//
 // A line longer than kLongLine goes into blocks of kPieceChars characters
 // joined by soft breaks (document/softbreaks.h): in one block, every key
 // typed in a line of 100,000 characters would lay out all of it (a quarter
 // of a second and more), and a line of millions would take the layout
-// gigabytes. Lines of an ordinary paragraph stay whole.
+// gigabytes. Every line up to kLongLine (the default line-length limit of
+// Kate, far beyond any paragraph of prose) stays whole, and a key typed in
+// the longest of them still lays out within a frame; a row of a longer line
+// may end where one of its pieces does.
 namespace qm::blocks {
 
 // A line break inside a block.
 constexpr char16_t kJoinedBreak = u'\u2028';
 constexpr qsizetype kBlockChars = 250;
-constexpr qsizetype kLongLine = 1000;
+constexpr qsizetype kLongLine = 10000;
 // About what a block of joined lines comes to (kBlockChars and the rest of
 // the line that reaches it), so that a file without line breaks makes no
 // more blocks than one of the same size with them.
