@@ -30,12 +30,12 @@ inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-// A triple click as a widget hears it from the window system: press,
-// release, press and double click, release, press, release.
+// A triple click as a widget hears it from the window system (X11, Qt
+// 6.4): press, release, double click (in place of the second press),
+// release, press, release.
 inline void tripleClick(QWidget* widget, QPoint at) {
   QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
-  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
   QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &twice);

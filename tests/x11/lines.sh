@@ -22,8 +22,11 @@ main_is_sized() {
   eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)=')"
   [ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 520 ]
 }
-click_middle() { # times
-  xdotool mousemove --window "$main" 450 260 click --repeat "$1" --delay 80 1
+# Three clicks at X Y in the window. Clicks at one place soon after
+# another would count as more clicks of the same series: each series has a
+# place of its own.
+triple_click() { # x y
+  xdotool mousemove --window "$main" "$1" "$2" click --repeat 3 --delay 80 1
 }
 # The clipboard holds exactly the bytes of FILE.
 clipboard_holds() { clipboard_text >"$work/copied" && cmp -s "$work/copied" "$1"; }
@@ -36,7 +39,8 @@ short_line_copied() {
 }
 copy_and_compare() { # file what
   xdotool key ctrl+c
-  poll clipboard_holds "$1" || fail "$2: copied $(od -c "$work/copied" | head -5)"
+  poll clipboard_holds "$1" ||
+    fail "$2: copied $(wc -c <"$work/copied") bytes, ending $(tail -c 24 "$work/copied" | od -c), not $(wc -c <"$1")"
 }
 
 sentence='東京都の歴史は古く、江戸時代には幕府が置かれ、明治時代に東京と改められた。'
@@ -60,13 +64,13 @@ xdotool windowsize "$main" 900 520
 poll main_is_sized || fail "the window did not take the size asked for"
 
 # The middle of the window is among the short lines at the top.
-click_middle 3
+triple_click 450 260
 xdotool key ctrl+c
 poll short_line_copied || fail "a triple click on a short line copied: $(od -c "$work/copied" | head -5)"
 
 # At the end of the text the paragraph fills the middle of the window.
 xdotool key ctrl+End
-click_middle 3
+triple_click 400 300
 copy_and_compare "$work/paragraph-line" "a triple click on the paragraph"
 
 # Without word wrap the paragraph is one row, three above the empty last
@@ -74,5 +78,11 @@ copy_and_compare "$work/paragraph-line" "a triple click on the paragraph"
 xdotool key ctrl+alt+w ctrl+End Up Up Up Home shift+End
 copy_and_compare "$work/paragraph" "Shift+End from the paragraph's start"
 
-exit_without_saving
+# Nothing was changed: Exit asks nothing.
+xdotool key alt+f
+poll visible_windows_are 2 || fail "the File menu did not open"
+xdotool key x
+poll app_exited || fail "the program did not exit"
+wait "$app_pid" || fail "the program exited with $?"
+app_pid=""
 echo "passed"
