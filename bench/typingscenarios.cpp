@@ -92,11 +92,28 @@ void wholeLines(const Context& context) {
       {"a 10,000-char line", context.inputs.line10k},
       {"a 10,000-char ASCII line", context.inputs.line10kAscii},
   };
+  BareWindow bare(context.look);
+  showExposed(&bare);
   for (const auto& line : lines) {
     EditorWindow editor(line.path);
+    // The longest against a bare QPlainTextEdit holding it: what is Qt's.
+    const bool againstBare = QString::fromLatin1(line.label).contains(QLatin1String("10,000"));
+    if (againstBare)
+      bare.main->setPlainText(decodeCp932(readWholeFile(line.path)));
     for (bool wrap : {true, false}) {
       setWrap(editor.window, wrap);
       setWrap(small.window, wrap);
+      if (againstBare) {
+        setWrap(bare.main, wrap);
+        const Samples samples = interleave(
+            context.reps(21),
+            [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
+            [&] { return typeInMiddle(&bare, bare.main); });
+        context.report->add(QStringLiteral("type a key, middle of %1, ")
+                                    .arg(QLatin1String(line.label)) +
+                                wrapLabel(wrap),
+                            QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
+      }
       const Samples samples = interleave(
           context.reps(21),
           [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
