@@ -8,6 +8,7 @@
 #include "document/loadedblocks.h"
 #include "format/cp932.h"
 #include "platform/textarea.h"
+#include "recovery/startup.h"
 #include "support/actions.h"
 #include "support/dialogscript.h"
 #include "support/files.h"
@@ -212,10 +213,17 @@ void TestTextLines::bringIn(const QString& text, Origin origin) {
     }
     break;
   }
-  case Origin::Restored:
-    // What restoring a journal does with the text it rebuilt.
-    area()->model()->loadText(text);
+  case Origin::Restored: {
+    // A journal whose base holds the text, restored as a start does.
+    qm::journal::Contents journal;
+    journal.status = qm::journal::Contents::Status::Ok;
+    journal.base.texts[0] = qm::MarkedText{text, {}};
+    const qm::journal::Journaled journaled{
+        {area(), m_window->topHoldingArea(), m_window->bottomHoldingArea()},
+        m_window->window.documentFile()};
+    QCOMPARE(qm::journal::restoreInto(journaled, journal), qm::journal::BaseProblem::None);
     break;
+  }
   }
   QCOMPARE(area()->model()->text(), text);
   // The keys that follow go where a person's would: to the area, the window
