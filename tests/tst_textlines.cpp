@@ -148,6 +148,8 @@ private Q_SLOTS:
 
   void rowsAndKeysFollowTheLines_data();
   void rowsAndKeysFollowTheLines();
+  void tripleClickDragsByLines_data();
+  void tripleClickDragsByLines();
 
 private:
   void bringIn(const QString& text, Origin origin);
@@ -359,6 +361,45 @@ void TestTextLines::rowsAndKeysFollowTheLines() {
     QCOMPARE(caretLine().from, long_.from);
     QVERIFY(area()->caretPosition() >= long_.from + alone[rowIndex + 1]);
   }
+}
+
+// The third press held and dragged to another line: whole lines from the
+// one clicked to the one under the pointer, as the widget does with blocks.
+void TestTextLines::tripleClickDragsByLines_data() {
+  QTest::addColumn<int>("clicked"); // line numbers
+  QTest::addColumn<int>("dragged");
+  QTest::addColumn<int>("from"); // text positions
+  QTest::addColumn<int>("to");
+  // The lines 0 to 3 start at 0, 9, 16 and 35 (and are joined in a block
+  // when opened), the paragraph at 40.
+  QTest::newRow("down to the next line") << 1 << 2 << 9 << 35;
+  QTest::newRow("up to the line before") << 2 << 1 << 35 << 9;
+  QTest::newRow("down into the paragraph") << 3 << 4 << 35 << 40 + 1501;
+}
+
+void TestTextLines::tripleClickDragsByLines() {
+  QFETCH(int, clicked);
+  QFETCH(int, dragged);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  const QString text = articleWith(paragraph(1500, true));
+  bringIn(text, Origin::Opened);
+  const std::vector<Line> lines = linesOf(text);
+  QCOMPARE(lines[4].from, qsizetype(40));
+  const auto pointAt = [&](int line) {
+    area()->selectRange(lines[size_t(line)].from + 1, lines[size_t(line)].from + 1);
+    return area()->cursorRect().center();
+  };
+  const QPoint target = pointAt(dragged);
+  const QPoint at = pointAt(clicked);
+  QWidget* viewport = area()->viewport();
+  qmtest::tripleClick(viewport, at, true);
+  QMouseEvent move(QEvent::MouseMove, target, viewport->mapToGlobal(target), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, target);
+  QCOMPARE(area()->anchorPosition(), qsizetype(from));
+  QCOMPARE(area()->caretPosition(), qsizetype(to));
 }
 
 QTEST_MAIN(TestTextLines)

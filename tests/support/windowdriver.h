@@ -32,8 +32,8 @@ inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 // A triple click as a widget hears it from the window system (X11, Qt
 // 6.4): press, release, double click (in place of the second press),
-// release, press, release.
-inline void tripleClick(QWidget* widget, QPoint at) {
+// release, press, release; with `held`, the last press is not released.
+inline void tripleClick(QWidget* widget, QPoint at, bool held = false) {
   QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
   QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
@@ -41,7 +41,8 @@ inline void tripleClick(QWidget* widget, QPoint at) {
   QApplication::sendEvent(widget, &twice);
   QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+  if (!held)
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Types as a person does: printable ASCII by keys, anything else (Japanese,
