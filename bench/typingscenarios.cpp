@@ -109,19 +109,19 @@ void wholeLines(const Context& context) {
             context.reps(21),
             [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
             [&] { return typeInMiddle(&bare, bare.main); });
-        context.report->add(QStringLiteral("type a key, middle of %1, ")
-                                    .arg(QLatin1String(line.label)) +
-                                wrapLabel(wrap),
-                            QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
+        context.report->add(
+            QStringLiteral("type a key, middle of %1, ").arg(QLatin1String(line.label)) +
+                wrapLabel(wrap),
+            QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
       }
       const Samples samples = interleave(
           context.reps(21),
           [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
           [&] { return typeInMiddle(&small.window, qmtest::documentArea(&small.window)); });
-      context.report->add(QStringLiteral("type a key, middle of %1, ")
-                                  .arg(QLatin1String(line.label)) +
-                              wrapLabel(wrap),
-                          QStringLiteral("the same in a 1 KB document"), samples, 2.0);
+      context.report->add(
+          QStringLiteral("type a key, middle of %1, ").arg(QLatin1String(line.label)) +
+              wrapLabel(wrap),
+          QStringLiteral("the same in a 1 KB document"), samples, 2.0);
     }
   }
 }

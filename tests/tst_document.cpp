@@ -469,7 +469,8 @@ void DocumentTest::softBreaksMapTextPositions() {
   QCOMPARE(document.length(), text.text.size());
   // No block long enough to make a key typed in it slow.
   for (QTextBlock block = document.storage()->begin(); block.isValid(); block = block.next())
-    QVERIFY2(block.length() - 1 <= qm::blocks::kLongLine, qPrintable(QString::number(block.length())));
+    QVERIFY2(block.length() - 1 <= qm::blocks::kLongLine,
+             qPrintable(QString::number(block.length())));
   for (qsizetype t = 0; t <= text.text.size(); ++t) {
     const int before = document.storagePosition(t, qm::Document::Side::Before);
     const int after = document.storagePosition(t, qm::Document::Side::After);

@@ -15,8 +15,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyleOptionMenuItem>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 using Qt::StringLiterals::operator""_s;

@@ -644,7 +644,8 @@ void TextAreaTest::longLineAsOneLine() {
   QVERIFY(same(area.markedSelection(), range));
 
   // The range replaced, and a character on either side far from it.
-  area.model()->applyEdits({{0, 1, u"<"_s}, {from, to, replacement}, {kPiecedLength - 1, kPiecedLength, u">"_s}});
+  area.model()->applyEdits(
+      {{0, 1, u"<"_s}, {from, to, replacement}, {kPiecedLength - 1, kPiecedLength, u">"_s}});
   qm::MarkedText expected{u"<"_s, {}};
   expected.append(slice(line, 1, from));
   expected.append(qm::MarkedText{replacement, {}});

@@ -37,8 +37,8 @@ QString paragraph(int length, bool japanese) {
       u"東京都の歴史は古く、江戸時代には幕府が置かれ、明治時代に東京と改められた。"_s,
       u"人口は約千四百万人で、日本の政治、経済、文化の中心地である。"_s,
       u"「ｶﾀｶﾅ」の表記（半角）や記号も使われる。"_s};
-  static const QString words[] = {u"The "_s, u"history "_s, u"of "_s, u"Tokyo "_s,
-                                  u"goes "_s, u"back "_s,    u"to "_s, u"the "_s,
+  static const QString words[] = {u"The "_s,  u"history "_s, u"of "_s,   u"Tokyo "_s,
+                                  u"goes "_s, u"back "_s,    u"to "_s,   u"the "_s,
                                   u"Edo "_s,  u"period, "_s, u"when "_s, u"shoguns "_s};
   QString text;
   for (int i = 0; text.size() < length; ++i)
@@ -255,8 +255,7 @@ void TestTextLines::rowsAndKeysFollowTheLines_data() {
       for (Origin origin : {Origin::Opened, Origin::Pasted, Origin::Typed, Origin::Restored}) {
         for (bool wrap : {true, false}) {
           for (int width : {500, 900}) {
-            QTest::addRow("%d %s, %s, wrap %s, %d px", length,
-                          japanese ? "Japanese" : "ASCII",
+            QTest::addRow("%d %s, %s, wrap %s, %d px", length, japanese ? "Japanese" : "ASCII",
                           qPrintable(originName(origin)), wrap ? "on" : "off", width)
                 << length << japanese << origin << wrap << width;
           }

@@ -256,11 +256,10 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextArea::mousePressEvent(QMouseEvent* event) {
-  const bool triple =
-      event->button() == Qt::LeftButton && m_doubleClicked.isValid() &&
-      m_doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
-      (event->position().toPoint() - m_doubleClickPoint).manhattanLength() <
-          QApplication::startDragDistance();
+  const bool triple = event->button() == Qt::LeftButton && m_doubleClicked.isValid() &&
+                      m_doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+                      (event->position().toPoint() - m_doubleClickPoint).manhattanLength() <
+                          QApplication::startDragDistance();
   m_doubleClicked.invalidate();
   m_lineAnchor = -1;
   // Where the press is, before the widget's selection scrolls the view.
