@@ -10,14 +10,20 @@ namespace bench {
 // The generated files, all in one temporary folder.
 struct Inputs {
   QString folder;
-  QString kb1;       // 1 KB article
-  QString mb1;       // 1 MB article
-  QString mb20;      // 20 MB article
-  QString mb100;     // 100 MB article
-  QString mb50;      // 50 MB article
-  QString line5mb;   // 5 MB on a single line
-  QString line50mb;  // 50 MB on a single line
-  QString line100k;  // a single line of 100,000 characters
+  QString kb1;      // 1 KB article
+  QString mb1;      // 1 MB article
+  QString mb20;     // 20 MB article
+  QString mb100;    // 100 MB article
+  QString mb50;     // 50 MB article
+  QString line5mb;  // 5 MB on a single line
+  QString line50mb; // 50 MB on a single line
+  QString line100k; // a single line of 100,000 characters
+  // Single lines of Japanese text of 1,000, 5,000 and 10,000 characters, and
+  // one of 10,000 ASCII characters (words and spaces).
+  QString line1k;
+  QString line5k;
+  QString line10k;
+  QString line10kAscii;
   QString mb20utf8;  // the 20 MB article's text in UTF-8 (about 30 MB)
   QString mb100utf8; // the 100 MB article's text in UTF-8
 

@@ -44,6 +44,13 @@ Inputs Inputs::make(const QString& folder) {
   const QString line = decodeCp932(singleLineBytes(250000)).left(100000);
   require(line.size() == 100000, "making a line of 100,000 characters");
   inputs.line100k = write(folder, "line-100k.txt", encodeCp932(line));
+  inputs.line1k = write(folder, "line-1k.txt", encodeCp932(line.left(1000)));
+  inputs.line5k = write(folder, "line-5k.txt", encodeCp932(line.left(5000)));
+  inputs.line10k = write(folder, "line-10k.txt", encodeCp932(line.left(10000)));
+  QByteArray ascii;
+  while (ascii.size() < 10000)
+    ascii += "The line of a table or a list written out on one line of text, ";
+  inputs.line10kAscii = write(folder, "line-10k-ascii.txt", ascii.left(10000));
   return inputs;
 }
 

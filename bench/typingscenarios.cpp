@@ -1,5 +1,6 @@
 // One key typed in the middle of the document, word wrap on and off: the
-// 20 MB document against a 1 KB one; a line of 100,000 characters against a
+// 20 MB document against a 1 KB one; lines of 1,000 to 10,000 characters
+// against the 1 KB document; a line of 100,000 characters against a
 // bare QPlainTextEdit holding the same line and against the 1 KB document;
 // a line of 50 MB against 50 MB with line breaks.
 
@@ -78,6 +79,53 @@ void longLine(const Context& context) {
   }
 }
 
+// Lines up to 10,000 characters are laid out whole: a key typed in the
+// middle of one against a key in a short paragraph.
+void wholeLines(const Context& context) {
+  EditorWindow small(context.inputs.kb1);
+  const struct {
+    const char* label;
+    QString path;
+  } lines[] = {
+      {"a 1,000-char line", context.inputs.line1k},
+      {"a 5,000-char line", context.inputs.line5k},
+      {"a 10,000-char line", context.inputs.line10k},
+      {"a 10,000-char ASCII line", context.inputs.line10kAscii},
+  };
+  BareWindow bare(context.look);
+  showExposed(&bare);
+  for (const auto& line : lines) {
+    EditorWindow editor(line.path);
+    // The longest against a bare QPlainTextEdit holding it: what is Qt's.
+    const bool againstBare = QString::fromLatin1(line.label).contains(QLatin1String("10,000"));
+    if (againstBare)
+      bare.main->setPlainText(decodeCp932(readWholeFile(line.path)));
+    for (bool wrap : {true, false}) {
+      setWrap(editor.window, wrap);
+      setWrap(small.window, wrap);
+      if (againstBare) {
+        setWrap(bare.main, wrap);
+        const Samples samples = interleave(
+            context.reps(21),
+            [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
+            [&] { return typeInMiddle(&bare, bare.main); });
+        context.report->add(
+            QStringLiteral("type a key, middle of %1, ").arg(QLatin1String(line.label)) +
+                wrapLabel(wrap),
+            QStringLiteral("bare QPlainTextEdit, same line"), samples, 2.0);
+      }
+      const Samples samples = interleave(
+          context.reps(21),
+          [&] { return typeInMiddle(&editor.window, qmtest::documentArea(&editor.window)); },
+          [&] { return typeInMiddle(&small.window, qmtest::documentArea(&small.window)); });
+      context.report->add(
+          QStringLiteral("type a key, middle of %1, ").arg(QLatin1String(line.label)) +
+              wrapLabel(wrap),
+          QStringLiteral("the same in a 1 KB document"), samples, 2.0);
+    }
+  }
+}
+
 void hugeLine(const Context& context) {
   EditorWindow line(context.inputs.line50mb);
   EditorWindow lines(context.inputs.mb50);
@@ -120,6 +168,7 @@ void afterOpening(const Context& context) {
 
 void runTypingScenarios(const Context& context) {
   document(context);
+  wholeLines(context);
   longLine(context);
   hugeLine(context);
   afterOpening(context);

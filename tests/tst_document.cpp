@@ -3,6 +3,7 @@
 // between the text and the store that keeps long lines in pieces.
 
 #include "document/document.h"
+#include "document/loadedblocks.h"
 #include "support/bytes.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ const QString kMarks = u"1=8790 3=ED40 5=EEEF 6=80"_s;
 
 // A line of `length` characters, a raw byte marked every 7th, the rest
 // changing so that the pieces of the store differ.
+// Longer than the text keeps whole in a block: it is kept in pieces.
+constexpr int kPiecedLength = 12000;
+
 qm::MarkedText longLine(int length) {
   qm::MarkedText line;
   for (int i = 0; i < length; ++i) {
@@ -445,10 +449,10 @@ void DocumentTest::softBreaksMapTextPositions_data() {
     d.applyEdits({{100, 900, QString(2500, u'y')}});
   });
   QTest::newRow("cut in two by a line break") << Action([](qm::Document& d) {
-    d.applyEdits({{1500, 1500, u"\n"_s}});
+    d.applyEdits({{kPiecedLength / 2, kPiecedLength / 2, u"\n"_s}});
   });
   QTest::newRow("mostly removed") << Action([](qm::Document& d) {
-    d.applyEdits({{10, 2990, QString()}});
+    d.applyEdits({{10, kPiecedLength - 10, QString()}});
   });
   QTest::newRow("typed into through the store") << Action([](qm::Document& d) {
     insertAt(d, d.storagePosition(600, qm::Document::Side::After), u"zz"_s);
@@ -458,14 +462,15 @@ void DocumentTest::softBreaksMapTextPositions_data() {
 void DocumentTest::softBreaksMapTextPositions() {
   QFETCH(Action, edit);
   qm::Document document;
-  document.loadText(longLine(3000));
+  document.loadText(longLine(kPiecedLength));
   QVERIFY(document.hasSoftBreaks());
   edit(document);
   const qm::MarkedText text = document.markedText();
   QCOMPARE(document.length(), text.text.size());
   // No block long enough to make a key typed in it slow.
   for (QTextBlock block = document.storage()->begin(); block.isValid(); block = block.next())
-    QVERIFY2(block.length() - 1 <= 1000, qPrintable(QString::number(block.length())));
+    QVERIFY2(block.length() - 1 <= qm::blocks::kLongLine,
+             qPrintable(QString::number(block.length())));
   for (qsizetype t = 0; t <= text.text.size(); ++t) {
     const int before = document.storagePosition(t, qm::Document::Side::Before);
     const int after = document.storagePosition(t, qm::Document::Side::After);

@@ -40,6 +40,9 @@ QByteArray characterAt(int i) {
   return plain[i % 5];
 }
 
+// A line the text area keeps in pieces, being longer than it keeps whole.
+constexpr int kPiecedLine = 12000;
+
 Line lineOf(int characters) {
   Line line;
   line.reserve(characters);
@@ -138,9 +141,15 @@ void TestLongLines::savedAsOpened_data() {
   QTest::newRow("lines of 999 to 1,002 characters and of 300 and 301")
       << longLine(999) + "\r\n" + longLine(1000) + "\r\n" + longLine(1001) + "\r\n" +
              longLine(1002) + "\r\n" + longLine(300) + "\r\n" + longLine(301) + "\r\n";
+  QTest::newRow("lines of 9,999 to 10,002 characters between short ones")
+      << "x\r\n" + longLine(9999) + "\r\n" + longLine(10000) + "\r\ny\r\n" + longLine(10001) +
+             "\r\n" + longLine(10002) + "\r\n";
   QTest::newRow("long lines ending in CR LF at every offset from a join")
       << longLine(1500) + "\r\n" + longLine(1499) + "\r\n" + longLine(1501) + "\r\n\r\n" +
              longLine(1500);
+  QTest::newRow("lines kept in pieces ending in CR LF at every offset from a join")
+      << longLine(10500) + "\r\n" + longLine(10499) + "\r\n" + longLine(10501) + "\r\n\r\n" +
+             longLine(10500);
   QTest::newRow("5,000,000 characters") << longLine(5000000) + "\r\n";
 }
 
@@ -154,14 +163,14 @@ void TestLongLines::savedAsOpened() {
            m_window->documentArea()->model()->text().size());
 }
 
-// On a line of 3,000 characters, the caret put at a character, then keys:
+// On a line kept in pieces, the caret put at a character, then keys:
 // what is saved. Each row runs at a few places, every one within a
 // character of where a piece of the line may end.
 void TestLongLines::editsAlongTheLine_data() {
   QTest::addColumn<Steps>("steps");
   QTest::addColumn<QByteArray>("saved");
 
-  const Line line = lineOf(3000);
+  const Line line = lineOf(kPiecedLine);
   const QByteArray all = bytesOf(line);
   const auto upTo = [&](int i) { return bytesOf(line, 0, i); };
   const auto from = [&](int i) { return bytesOf(line, i); };
@@ -221,7 +230,7 @@ void TestLongLines::editsAlongTheLine_data() {
 void TestLongLines::editsAlongTheLine() {
   QFETCH(Steps, steps);
   QFETCH(QByteArray, saved);
-  open(longLine(3000));
+  open(longLine(kPiecedLine));
   m_window->documentArea()->selectRange(steps.anchor, steps.caret);
   run(steps.keys);
   QCOMPARE(m_script->problems().join(u" / "_s), QString());
@@ -245,15 +254,15 @@ void TestLongLines::selectionBytes_data() {
         << Steps{at + 1, at + 1, u"Shift+Left; Shift+Left"_s} << at - 1 << at + 1;
     QTest::addRow("to the end of the line, at %d", at) << Steps{at, at, u"Shift+End"_s} << at << -1;
   }
-  QTest::addRow("the whole line") << Steps{0, 0, u"Shift+Ctrl+End"_s} << 0 << 3000;
+  QTest::addRow("the whole line") << Steps{0, 0, u"Shift+Ctrl+End"_s} << 0 << kPiecedLine;
 }
 
 void TestLongLines::selectionBytes() {
   QFETCH(Steps, steps);
   QFETCH(int, from);
   QFETCH(int, to);
-  const Line line = lineOf(3000);
-  open(longLine(3000));
+  const Line line = lineOf(kPiecedLine);
+  open(longLine(kPiecedLine));
   qm::TextArea* memo = m_window->documentArea();
   memo->selectRange(steps.anchor, steps.caret);
   run(steps.keys);

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionMenuItem>
 #include <QTest>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 using Qt::StringLiterals::operator""_s;
@@ -50,6 +51,8 @@ private Q_SLOTS:
   void textEditClaimsMenuKeys();
   void ctrlKeypadDigitRunsTheMainRowShortcut();
   void hiddenFocusWidgetHandsTheFocusOn();
+  void tripleClickSelectsTheBlockAndItsBreak_data();
+  void tripleClickSelectsTheBlockAndItsBreak();
 };
 
 // qm::FontDialog finds Qt's face, style and size lists as the dialog's three
@@ -149,6 +152,27 @@ void TestQtAssumptions::hiddenFocusWidgetHandsTheFocusOn() {
   QTRY_COMPARE(QApplication::focusWidget(), first);
   first->hide();
   QCOMPARE(QApplication::focusWidget(), second);
+}
+
+// qm::TextArea makes a triple click select the clicked line of the text
+// with its line break, as the widget does with the block it selects.
+void TestQtAssumptions::tripleClickSelectsTheBlockAndItsBreak_data() {
+  QTest::addColumn<int>("block");
+  QTest::addColumn<QString>("selected");
+  QTest::newRow("a line before another") << 1 << u"second\u2029"_s;
+  QTest::newRow("the last line") << 2 << u"third"_s;
+}
+
+void TestQtAssumptions::tripleClickSelectsTheBlockAndItsBreak() {
+  QFETCH(int, block);
+  QFETCH(QString, selected);
+  QPlainTextEdit edit;
+  edit.setPlainText(u"first\nsecond\nthird"_s);
+  QVERIFY(qmtest::showActive(&edit));
+  QTextCursor cursor(edit.document()->findBlockByNumber(block));
+  cursor.movePosition(QTextCursor::Right);
+  qmtest::tripleClick(edit.viewport(), edit.cursorRect(cursor).center());
+  QCOMPARE(edit.textCursor().selectedText(), selected);
 }
 
 QTEST_MAIN(TestQtAssumptions)

@@ -90,8 +90,8 @@ void TextAreaTest::collapseSelectionKeepsItsStart_data() {
   QTest::newRow("nothing selected") << "abc" << 1 << 1;
   QTest::newRow("selected forwards") << "a日本" << 0 << 2;
   QTest::newRow("selected backwards") << "a\nb" << 3 << 1;
-  QTest::newRow("from a piece's end in a long line") << QString(3000, u'x') << 300 << 900;
-  QTest::newRow("back to a piece's start in a long line") << QString(3000, u'x') << 900 << 600;
+  QTest::newRow("from a piece's end in a long line") << QString(12000, u'x') << 300 << 900;
+  QTest::newRow("back to a piece's start in a long line") << QString(12000, u'x') << 900 << 600;
 }
 
 void TextAreaTest::collapseSelectionKeepsItsStart() {
@@ -383,6 +383,9 @@ namespace {
 // among plain ones, the pattern shifting every 300 characters (where the
 // text area ends a piece of a long line) so that marks fall on every side
 // of the cuts.
+// Longer than the text keeps whole in a block: it is kept in pieces.
+constexpr int kPiecedLength = 12000;
+
 qm::MarkedText longMarkedLine(int length) {
   qm::MarkedText line;
   for (int i = 0; i < length; ++i) {
@@ -460,7 +463,7 @@ void TextAreaTest::editedFollowsEveryChange() {
   area.show();
   qm::MarkedText start;
   if (longLine)
-    start.append(longMarkedLine(3000));
+    start.append(longMarkedLine(kPiecedLength));
   for (int line = 0; line < 30; ++line)
     start.append(marked());
   area.model()->loadText(start);
@@ -622,7 +625,7 @@ void TextAreaTest::longLineAsOneLine() {
   QFETCH(int, from);
   QFETCH(int, to);
   QFETCH(QString, replacement);
-  const qm::MarkedText line = longMarkedLine(3000);
+  const qm::MarkedText line = longMarkedLine(kPiecedLength);
   qm::TextArea area;
   area.model()->loadText(line);
   QVERIFY(area.model()->holds(line));
@@ -641,11 +644,12 @@ void TextAreaTest::longLineAsOneLine() {
   QVERIFY(same(area.markedSelection(), range));
 
   // The range replaced, and a character on either side far from it.
-  area.model()->applyEdits({{0, 1, u"<"_s}, {from, to, replacement}, {2999, 3000, u">"_s}});
+  area.model()->applyEdits(
+      {{0, 1, u"<"_s}, {from, to, replacement}, {kPiecedLength - 1, kPiecedLength, u">"_s}});
   qm::MarkedText expected{u"<"_s, {}};
   expected.append(slice(line, 1, from));
   expected.append(qm::MarkedText{replacement, {}});
-  expected.append(slice(line, to, 2999));
+  expected.append(slice(line, to, kPiecedLength - 1));
   expected.append(qm::MarkedText{u">"_s, {}});
   QVERIFY(same(area.model()->markedText(), expected));
   QCOMPARE(area.model()->length(), expected.text.size());

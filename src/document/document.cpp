@@ -221,6 +221,34 @@ std::pair<int, int> Document::storageRange(qsizetype from, qsizetype to) const {
   return {start, to <= from ? start : storagePosition(to, Side::Before)};
 }
 
+// A line ends at a joined break or at a block's end that is no soft break;
+// a line cut into pieces runs on through the blocks after its soft breaks.
+std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
+  const int at = storagePosition(position, Side::After);
+  const QChar joined(blocks::kJoinedBreak);
+  int start = -1;
+  QTextBlock block = m_store->findBlock(at);
+  for (int in = at - block.position(); start < 0; block = block.previous()) {
+    const qsizetype found = in > 0 ? block.text().lastIndexOf(joined, in - 1) : -1;
+    if (found >= 0)
+      start = block.position() + int(found) + 1;
+    else if (!m_soft->at(block.position() - 1))
+      start = block.position();
+    else
+      in = block.previous().length() - 1;
+  }
+  int end = -1;
+  block = m_store->findBlock(at);
+  for (int in = at - block.position(); end < 0; block = block.next(), in = 0) {
+    const qsizetype found = block.text().indexOf(joined, in);
+    if (found >= 0)
+      end = block.position() + int(found);
+    else if (!m_soft->at(block.position() + block.length() - 1))
+      end = block.position() + block.length() - 1;
+  }
+  return {textPosition(start), textPosition(end)};
+}
+
 bool Document::hasSoftBreaks() const {
   return m_soft->count() > 0;
 }
@@ -469,8 +497,9 @@ void Document::unmarkFormat(QTextCharFormat& format) {
   format.clearProperty(kCodeProperty);
 }
 
-// Puts soft breaks into the blocks that reach into [from, to] and have grown
-// too long, as one edit with the one in progress.
+// Puts soft breaks into the lines of the blocks that reach into [from, to]
+// and have grown too long, as one edit with the one in progress. Lines joined
+// to such a line in its block stay whole.
 void Document::splitLongBlocks(int from, int to) {
   std::vector<int> cuts;
   for (QTextBlock block = m_store->findBlock(from); block.isValid() && block.position() <= to;
@@ -479,8 +508,16 @@ void Document::splitLongBlocks(int from, int to) {
       continue;
     const QString text = block.text();
     const int start = block.position();
-    blocks::cutsIn(text, blocks::kPieceChars,
-                   [&](qsizetype at) { cuts.push_back(start + int(at)); });
+    for (qsizetype line = 0; line <= text.size();) {
+      qsizetype end = text.indexOf(QChar(blocks::kJoinedBreak), line);
+      if (end < 0)
+        end = text.size();
+      if (end - line > blocks::kLongLine) {
+        blocks::cutsIn(QStringView(text).sliced(line, end - line), blocks::kPieceChars,
+                       [&](qsizetype at) { cuts.push_back(start + int(line + at)); });
+      }
+      line = end + 1;
+    }
   }
   if (cuts.empty())
     return;

@@ -142,6 +142,9 @@ public:
   // The storage positions of the text range [from, to), soft breaks at its
   // ends left out.
   std::pair<int, int> storageRange(qsizetype from, qsizetype to) const;
+  // The line of the text that holds text position `position`: where it
+  // starts and where it ends, its line break left out; in text positions.
+  std::pair<qsizetype, qsizetype> lineAround(qsizetype position) const;
   // Whether the store holds soft breaks, and whether one stands at storage
   // position `position` (a view's caret steps over them).
   bool hasSoftBreaks() const;

@@ -44,6 +44,21 @@ QString fromDocumentText(QString text) {
   return text;
 }
 
+namespace {
+
+// Whether the line that starts at `start` is longer than kBlockChars: it
+// then starts a block of its own. A look at kBlockChars characters at most.
+bool startsLongLine(QStringView all, qsizetype start) {
+  const qsizetype end = qMin(all.size(), start + kBlockChars + 1);
+  for (qsizetype j = start; j < end; ++j) {
+    if (breaksBlock(all[j].unicode()))
+      return false;
+  }
+  return end - start > kBlockChars;
+}
+
+} // namespace
+
 std::vector<LoadedBlocks::Part> LoadedBlocks::convert(QStringView all, qsizetype from,
                                                       qsizetype to) {
   Q_ASSERT(0 <= from && from <= to && to <= all.size());
@@ -65,7 +80,7 @@ std::vector<LoadedBlocks::Part> LoadedBlocks::convert(QStringView all, qsizetype
     } else {
       if (c == u'\r' && i + 1 < to && units[i + 1] == u'\n')
         ++i;
-      if (m_chars >= kBlockChars) {
+      if (m_chars >= kBlockChars || startsLongLine(all, i + 1)) {
         put(u'\n');
         endBlock();
       } else {

@@ -12,21 +12,30 @@
 // bare QPlainTextEdit takes to load a large article), so joining the lines
 // of a block with line separators, which the layout breaks lines at and the
 // document model hands out as line breaks, makes a large file load about
-// twice as fast. A key typed lays out its whole block again, so blocks stay
-// small: with a few hundred characters a key costs about a millisecond, with
-// a thousand it can cost tens of milliseconds.
+// twice as fast. A key typed lays out its whole block again, so blocks of
+// joined lines stay small: with a few hundred characters a key costs about a
+// millisecond.
+//
+// A line longer than kBlockChars starts a block of its own, so that a key
+// typed in it lays out that line and no joined neighbours, and its rows
+// break only at the right edge, as the line's own.
 //
 // A line longer than kLongLine goes into blocks of kPieceChars characters
 // joined by soft breaks (document/softbreaks.h): in one block, every key
 // typed in a line of 100,000 characters would lay out all of it (a quarter
 // of a second and more), and a line of millions would take the layout
-// gigabytes. Lines of an ordinary paragraph stay whole.
+// gigabytes. Every line up to kLongLine (the default line-length limit of
+// Kate, far beyond any paragraph of prose) stays whole, so that its rows are
+// those of the line; a row of a longer line may end where one of its pieces
+// does. The price is the layout of the whole line on every key typed in it
+// (Qt 6.4 shapes Japanese text run by script run, a few characters each):
+// in a line of 10,000 Japanese characters about 20 ms, of 1,000 about 8 ms.
 namespace qm::blocks {
 
 // A line break inside a block.
 constexpr char16_t kJoinedBreak = u'\u2028';
 constexpr qsizetype kBlockChars = 250;
-constexpr qsizetype kLongLine = 1000;
+constexpr qsizetype kLongLine = 10000;
 // About what a block of joined lines comes to (kBlockChars and the rest of
 // the line that reaches it), so that a file without line breaks makes no
 // more blocks than one of the same size with them.

@@ -2,6 +2,7 @@
 
 #include "document/document.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -237,6 +238,68 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
     return;
   }
   editByHand([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+// The widget takes a press soon after a double click, near it, for a
+// triple click and selects the block there with the break after it. The
+// lines of a block joined by line separators and the pieces of a long line
+// are no blocks a user knows of: the selection is made the clicked line of
+// the text, its line break included as the widget includes the block's (Qt
+// 6.4). A drag with the button still down goes on by whole lines, as the
+// widget's own goes on by blocks.
+void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    m_doubleClicked.start();
+    m_doubleClickPoint = event->position().toPoint();
+  }
+}
+
+void TextArea::mousePressEvent(QMouseEvent* event) {
+  const bool triple = event->button() == Qt::LeftButton && m_doubleClicked.isValid() &&
+                      m_doubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+                      (event->position().toPoint() - m_doubleClickPoint).manhattanLength() <
+                          QApplication::startDragDistance();
+  m_doubleClicked.invalidate();
+  m_lineAnchor = -1;
+  // Where the press is, before the widget's selection scrolls the view.
+  const int at = triple ? cursorForPosition(event->position().toPoint()).position() : -1;
+  QPlainTextEdit::mousePressEvent(event);
+  // Only where the widget itself took the press for a triple click: it has
+  // selected a block then.
+  if (!triple || !textCursor().hasSelection())
+    return;
+  m_lineAnchor = at;
+  selectLines(m_lineAnchor, m_lineAnchor);
+}
+
+void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (m_lineAnchor < 0 || !(event->buttons() & Qt::LeftButton)) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    return;
+  }
+  selectLines(m_lineAnchor, cursorForPosition(event->position().toPoint()).position());
+}
+
+void TextArea::mouseReleaseEvent(QMouseEvent* event) {
+  m_lineAnchor = -1;
+  QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+// Selects from the line at storage position `anchorAt` to the one at
+// `caretAt`, both whole, the caret at the far end: after the line break of
+// the last line going down, at the start of the first going up.
+void TextArea::selectLines(int anchorAt, int caretAt) {
+  const auto lineOf = [this](int at) {
+    auto [from, to] = m_model->lineAround(m_model->textPosition(at));
+    return std::make_pair(from, to < m_model->length() ? to + 1 : to);
+  };
+  const auto anchorLine = lineOf(anchorAt);
+  const auto caretLine = caretAt == anchorAt ? anchorLine : lineOf(caretAt);
+  if (caretLine.first < anchorLine.first)
+    selectRange(anchorLine.second, caretLine.first);
+  else
+    selectRange(anchorLine.first, caretLine.second);
 }
 
 QMimeData* TextArea::createMimeDataFromSelection() const {

@@ -2,6 +2,7 @@
 
 #include "format/codemarks.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 class QMenu;
@@ -21,7 +22,8 @@ class Document;
 // pasted from another program takes none.
 //
 // The caret steps and deletes over the document's soft breaks (the pieces a
-// very long line is stored in) as if they were not there.
+// very long line is stored in) as if they were not there. A triple click
+// selects the clicked line of the text, whatever the blocks it is stored in.
 class TextArea : public QPlainTextEdit {
   Q_OBJECT
   // The text as Document::text(), for code that knows the area only as a
@@ -88,6 +90,10 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -95,10 +101,18 @@ private:
   QString modelText() const;
   void showStore(QTextDocument* store);
   void stepOverSoftBreaks(const QKeyEvent* event);
+  void selectLines(int anchorAt, int caretAt);
   template <typename Change> void editByHand(Change change);
 
   Document* m_model;
   QMenu* m_contextMenu = nullptr;
+  // A double click and where it was: a press soon after, near it, is a
+  // triple click.
+  QElapsedTimer m_doubleClicked;
+  QPoint m_doubleClickPoint;
+  // The storage position of the triple click while the button stays down:
+  // dragging extends the selection by whole lines from that line.
+  int m_lineAnchor = -1;
 };
 
 } // namespace qm

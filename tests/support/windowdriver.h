@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,21 @@ inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* target = QApplication::focusWidget();
   QVERIFY(target);
   QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// A triple click as a widget hears it from the window system (X11, Qt
+// 6.4): press, release, double click (in place of the second press),
+// release, press, release; with `held`, the last press is not released.
+inline void tripleClick(QWidget* widget, QPoint at, bool held = false) {
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &twice);
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+  if (!held)
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Types as a person does: printable ASCII by keys, anything else (Japanese,
