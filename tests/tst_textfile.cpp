@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <grp.h>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -855,8 +855,7 @@ void TestTextFile::utf8SaveWithoutThreads() {
   if (result.systemError == -1)
     QSKIP("this user's limit of processes does not hold for threads");
   QVERIFY(result.ok());
-  QCOMPARE(fileContents(path),
-           textfile::encodeUtf8(text.text, text.marks, format).bytes);
+  QCOMPARE(fileContents(path), textfile::encodeUtf8(text.text, text.marks, format).bytes);
 }
 
 #include "tst_textfile.moc"

@@ -197,7 +197,7 @@ WriteResult commitByRename(QSaveFile& file, const BytePieces& pieces) {
       startWriteback(file.handle(), size, piece.size());
     size += piece.size();
   }
-  if (!written || !file.flush()) {
+  if (!written) {
     const int cause = errno;
     file.cancelWriting();
     return failure(Error::WriteFailed, cause);
@@ -312,9 +312,7 @@ QString stateFolder() {
 }
 
 WriteResult writeFile(const QString& path, QByteArrayView bytes) {
-  return writeFile(path, [bytes, given = false]() mutable {
-    return std::exchange(given, true) ? QByteArrayView() : bytes;
-  });
+  return writeFile(path, inOnePiece(bytes));
 }
 
 WriteResult writeFile(const QString& path, const BytePieces& pieces) {

@@ -5,9 +5,10 @@
 #include "format/filestamp.h"
 #include "format/progress.h"
 
+#include <functional>
 #include <QByteArrayView>
 #include <QString>
-#include <functional>
+#include <utility>
 
 // Reading and writing the document's file. Widget-free: failures come back
 // as values, and the window decides what to tell the user.
@@ -82,6 +83,14 @@ WriteResult writeFile(const QString& path, QByteArrayView bytes);
 // asked for once, in order, and only after the file is open for them.
 using BytePieces = std::function<QByteArrayView()>;
 WriteResult writeFile(const QString& path, const BytePieces& pieces);
+
+// `bytes` (a QByteArray, which the pieces then share, or a view of bytes
+// that outlive them) as pieces: all of it in one.
+template <typename Bytes> BytePieces inOnePiece(Bytes bytes) {
+  return [bytes = std::move(bytes), given = false]() mutable {
+    return std::exchange(given, true) ? QByteArrayView() : QByteArrayView(bytes);
+  };
+}
 
 // Where copies of a file's earlier contents go when they cannot go beside
 // it: $XDG_STATE_HOME/quillmark, by default ~/.local/state/quillmark.

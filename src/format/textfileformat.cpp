@@ -79,10 +79,8 @@ SaveBytes saveBytes(const MarkedText& text, const FileFormat& format, Unencodabl
     return save;
   }
   save.check = fromText(text, unencodable);
-  // The pieces share the bytes, which the check then need not hold.
-  save.pieces = [bytes = std::exchange(save.check.bytes, {}), given = false]() mutable {
-    return std::exchange(given, true) ? QByteArrayView() : QByteArrayView(bytes);
-  };
+  // The pieces hold the bytes, which the check then need not.
+  save.pieces = inOnePiece(std::exchange(save.check.bytes, {}));
   return save;
 }
 

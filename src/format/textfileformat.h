@@ -49,8 +49,7 @@ cp932::EncodeResult fromText(const MarkedText& text, const FileFormat& format,
 // references), and when it is ok, `pieces` gives the bytes. A UTF-8 text is
 // encoded a piece at a time, on a thread of its own, while the pieces before
 // are written; a Shift-JIS one is encoded whole first, as finding its
-// references takes. `text` must
-// outlive the pieces.
+// references takes. `text` must outlive the pieces.
 struct SaveBytes {
   cp932::EncodeResult check;
   BytePieces pieces;
