@@ -15,6 +15,11 @@ int main(int argc, char* argv[]) {
   // A write past the file size limit then fails with EFBIG, which Save
   // reports, instead of ending the program and every unsaved character.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A write to a reader that has gone (the X server's socket as the server
+  // ends, error output to a closed terminal or log) then fails with EPIPE
+  // instead of ending the program before the journal has the last keys:
+  // Qt's X11 plugin sees the broken connection and exits, which keeps them.
+  std::signal(SIGPIPE, SIG_IGN);
   qm::answerHelpAndVersion(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(qm::applicationTitle(QApplication::applicationFilePath()));

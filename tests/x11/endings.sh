@@ -73,9 +73,18 @@ poll test -s "$work/display" || fail "the second X server did not start: $(cat "
 first_display=$DISPLAY
 DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 start_window_manager
-start_focused
+# Its error output a pipe whose reader has gone, as when the terminal or the
+# log that started it is no more: what the program writes there, Qt's word
+# about the broken connection among it, fails and ends nothing.
+mkfifo "$work/gone"
+exec {reader}<>"$work/gone"
+exec {gone}>"$work/gone"
+exec {reader}<&-
+with_error_output_gone() { exec "$@" 2>&"$gone"; }
+start_focused with_error_output_gone
 # Qt's X11 plugin ends the program with status 1 when its display is gone.
 type_and_end 1 kill "$second_server"
+exec {gone}>&-
 DISPLAY=$first_display
 check_restored "the end of the X server"
 echo "passed"
