@@ -1,0 +1,796 @@
+#include "markup/wikiscan.h"
+
+#include <QtGlobal>
+#include <algorithm>
+
+namespace qm::markup {
+
+namespace {
+
+// What a frame of the state is open for.
+enum Kind : quint8 {
+  Template = 1,
+  Parameter,
+  Link,
+  FileLink,
+  CategoryLink,
+  Ref,
+  Table,
+  // Read as they stand: only their own end is looked for in them.
+  Comment,
+  Nowiki,
+  Pre,
+  Math,
+  SyntaxHighlight,
+  Source,
+};
+
+// Where in a template or a link the text is.
+enum Part : quint8 {
+  NamePart = 0,  // a template's name, a link's target
+  KeyPart = 1,   // a parameter's name (before its =), a link's label
+  ValuePart = 2, // a parameter's value
+};
+
+constexpr quint8 kBold = 1;
+constexpr quint8 kItalic = 2;
+
+quint8 frame(Kind kind, Part part = NamePart) { return quint8(kind | (part << 4)); }
+Kind kindOf(char byte) { return Kind(quint8(byte) & 0x0f); }
+Part partOf(char byte) { return Part(quint8(byte) >> 4); }
+bool isVerbatim(Kind kind) { return kind >= Comment; }
+bool isLink(Kind kind) { return kind == Link || kind == FileLink || kind == CategoryLink; }
+
+bool isLineBreak(QChar c) { return c == u'\n' || c == u'\u2028' || c == u'\u2029'; }
+bool isAsciiLetter(QChar c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isHexDigit(QChar c) {
+  return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
+
+bool startsWithNoCase(QStringView text, qsizetype at, QStringView word) {
+  return text.size() - at >= word.size() &&
+         text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The characters the inline scan stops at; every other one is plain text.
+bool isSpecial(QChar c) {
+  switch (c.unicode()) {
+  case u'<': case u'[': case u']': case u'{': case u'}': case u'|': case u'=':
+  case u'!': case u'\'': case u'~': case u'_': case u'&': case u':':
+    return true;
+  default:
+    return false;
+  }
+}
+
+struct VerbatimTag {
+  QStringView name;
+  Kind kind;
+};
+constexpr VerbatimTag kVerbatimTags[] = {
+    {u"nowiki", Nowiki}, {u"pre", Pre}, {u"math", Math},
+    {u"syntaxhighlight", SyntaxHighlight}, {u"source", Source},
+};
+QStringView tagName(Kind kind) {
+  for (const auto& tag : kVerbatimTags)
+    if (tag.kind == kind)
+      return tag.name;
+  return u"ref";
+}
+
+// Magic words a page may carry, as MediaWiki and Japanese Wikipedia spell
+// them (the Japanese aliases among them).
+constexpr QStringView kMagicWords[] = {
+    u"TOC", u"NOTOC", u"FORCETOC", u"NOEDITSECTION", u"NEWSECTIONLINK",
+    u"NONEWSECTIONLINK", u"NOGALLERY", u"HIDDENCAT", u"INDEX", u"NOINDEX",
+    u"STATICREDIRECT", u"NOTITLECONVERT", u"NOCONTENTCONVERT", u"DISAMBIG",
+    u"目次", u"目次非表示", u"目次強制", u"節編集無効",
+};
+
+constexpr QStringView kFilePrefixes[] = {u"ファイル:", u"画像:", u"File:", u"Image:"};
+constexpr QStringView kCategoryPrefixes[] = {u"Category:", u"カテゴリ:"};
+
+class Scanner {
+public:
+  Scanner(QStringView text, const State& in, std::vector<Span>* spans)
+      : m_text(text), m_spans(spans), m_frames(in.frames), m_lowest(int(in.frames.size())) {
+    m_opened.assign(size_t(m_frames.size()), Opened{});
+    m_region.assign(size_t(m_frames.size()), -1);
+    m_emphasis = in.emphasis;
+  }
+
+  Scan run(Bounds bounds) {
+    qsizetype from = 0;
+    for (;;) {
+      qsizetype end = from;
+      while (end < m_text.size() && !isLineBreak(m_text[end]))
+        ++end;
+      const bool last = end == m_text.size();
+      line(from, end, from > 0 || bounds.startsLine, !last || bounds.endsLine);
+      if (last)
+        break;
+      from = end + 1;
+    }
+    Scan result;
+    result.end.frames = m_frames;
+    result.end.emphasis = m_emphasis;
+    result.lowest = m_lowest;
+    for (int depth = 0; depth < int(m_frames.size()); ++depth)
+      if (m_opened[size_t(depth)].length > 0)
+        result.open.push_back({m_opened[size_t(depth)].from, m_opened[size_t(depth)].length, depth});
+    return result;
+  }
+
+private:
+  struct Opened {
+    qsizetype from = 0;
+    qsizetype length = 0; // 0: opened before this text
+  };
+
+  Kind top() const { return m_frames.isEmpty() ? Kind(0) : kindOf(m_frames.back()); }
+  Part topPart() const { return m_frames.isEmpty() ? NamePart : partOf(m_frames.back()); }
+
+  void emit(qsizetype from, qsizetype to, Style style, quint8 level = 0) {
+    if (m_spans && to > from)
+      m_spans->push_back({from, to - from, style, level});
+  }
+  void unbalanced(qsizetype from, qsizetype length) { emit(from, from + length, Style::Unbalanced); }
+
+  // A stretch whose end is not known yet: its place in the list is kept, so
+  // that what is found inside it comes later and says more.
+  int startStretch(qsizetype from, Style style) {
+    if (!m_spans)
+      return -1;
+    m_spans->push_back({from, 0, style, 0});
+    return int(m_spans->size()) - 1;
+  }
+  void endStretch(int& index, qsizetype to) {
+    if (index >= 0) {
+      Span& span = (*m_spans)[size_t(index)];
+      span.length = to - span.from;
+    }
+    index = -1;
+  }
+
+  // The stretch style of the part of the frame at `depth`, if it has one.
+  static bool regionStyle(char byte, Style* style) {
+    switch (kindOf(byte)) {
+    case Template:
+      if (partOf(byte) == ValuePart)
+        return false;
+      *style = partOf(byte) == NamePart ? Style::TemplateName : Style::ParameterName;
+      return true;
+    case Parameter:
+      *style = Style::Parameter;
+      return partOf(byte) == NamePart;
+    case Link:
+      *style = partOf(byte) == NamePart ? Style::LinkTarget : Style::LinkLabel;
+      return true;
+    case FileLink:
+    case CategoryLink:
+      *style = partOf(byte) == NamePart
+                   ? (kindOf(byte) == FileLink ? Style::FileTarget : Style::CategoryTarget)
+                   : Style::LinkLabel;
+      return true;
+    default:
+      return false;
+    }
+  }
+  void openRegion(int depth, qsizetype at) {
+    Style style;
+    if (regionStyle(m_frames[depth], &style))
+      m_region[size_t(depth)] = startStretch(at, style);
+  }
+  void closeRegion(int depth, qsizetype at) { endStretch(m_region[size_t(depth)], at); }
+
+  void push(Kind kind, qsizetype from, qsizetype length, qsizetype regionAt) {
+    m_frames.append(char(frame(kind)));
+    m_opened.push_back({from, length});
+    m_region.push_back(-1);
+    openRegion(int(m_frames.size()) - 1, regionAt);
+  }
+  void pop(qsizetype at) {
+    const int depth = int(m_frames.size()) - 1;
+    closeRegion(depth, at);
+    m_frames.chop(1);
+    m_opened.pop_back();
+    m_region.pop_back();
+    m_lowest = std::min(m_lowest, int(m_frames.size()));
+  }
+  // Moves the innermost frame on to `part`: the part before ends at `end`,
+  // the new one starts at `start`.
+  void setPart(Part part, qsizetype end, qsizetype start) {
+    const int depth = int(m_frames.size()) - 1;
+    closeRegion(depth, end);
+    m_frames[depth] = char(frame(top(), part));
+    openRegion(depth, start);
+  }
+  // Drops the innermost frame, which has no partner: its opening says so,
+  // when it lies in this text.
+  void dropUnbalanced(qsizetype at) {
+    const Opened opened = m_opened.back();
+    pop(at);
+    if (opened.length > 0)
+      unbalanced(opened.from, opened.length);
+  }
+  bool hasFrame(Kind kind) const {
+    for (char byte : m_frames)
+      if (kindOf(byte) == kind)
+        return true;
+    return false;
+  }
+
+  void line(qsizetype from, qsizetype end, bool startsLine, bool endsLine) {
+    for (int depth = 0; depth < int(m_frames.size()); ++depth)
+      openRegion(depth, from);
+    if (m_emphasis & kBold)
+      m_boldSpan = startStretch(from, Style::Bold);
+    if (m_emphasis & kItalic)
+      m_italicSpan = startStretch(from, Style::Italic);
+
+    qsizetype at = from;
+    if (startsLine && !isVerbatim(top()))
+      at = lineStart(from, end, endsLine);
+    inline_(at, end);
+
+    if (endsLine) {
+      endEmphasis(end);
+      // A link never runs on to the next line.
+      while (isLink(top()))
+        dropUnbalanced(end);
+    }
+    endStretch(m_boldSpan, end);
+    endStretch(m_italicSpan, end);
+    for (int depth = 0; depth < int(m_frames.size()); ++depth)
+      closeRegion(depth, end);
+  }
+
+  // The marks only a line's start has; returns where the rest begins.
+  qsizetype lineStart(qsizetype from, qsizetype end, bool endsLine) {
+    const QStringView line = m_text.mid(from, end - from);
+    if (endsLine) {
+      if (const int level = headingLevel(line))
+        emit(from, end, Style::Heading, quint8(level));
+    }
+    if (line.startsWith(u'#')) {
+      for (QStringView word : {QStringView(u"#REDIRECT"), QStringView(u"#転送")}) {
+        if (startsWithNoCase(line, 0, word)) {
+          qsizetype after = word.size();
+          while (after < line.size() && isSpace(line[after]))
+            ++after;
+          if (line.mid(after).startsWith(u"[[")) {
+            emit(from, from + word.size(), Style::Redirect);
+            return from + word.size();
+          }
+        }
+      }
+    }
+    // Tables: {| may follow indentation; the rest stands first in a row.
+    qsizetype at = 0;
+    while (at < line.size() && (line[at] == u':' || isSpace(line[at])))
+      ++at;
+    if (line.mid(at).startsWith(u"{|")) {
+      if (at > 0)
+        emit(from, from + at, Style::ListMark);
+      emit(from + at, from + at + 2, Style::TableMark);
+      push(Table, from + at, 2, from + at + 2);
+      return from + at + 2;
+    }
+    if (top() == Table) {
+      for (QStringView mark : {QStringView(u"|}"), QStringView(u"|-"), QStringView(u"|+")}) {
+        if (line.startsWith(mark)) {
+          emit(from, from + 2, Style::TableMark);
+          if (mark == u"|}")
+            pop(from + 2);
+          return from + 2;
+        }
+      }
+      if (line.startsWith(u'|') || line.startsWith(u'!')) {
+        emit(from, from + 1, Style::TableMark);
+        return from + 1;
+      }
+    } else if (line.startsWith(u"|}") && m_frames.isEmpty()) {
+      unbalanced(from, 2);
+      return from + 2;
+    }
+    qsizetype marks = 0;
+    while (marks < line.size() && (line[marks] == u'*' || line[marks] == u'#' ||
+                                   line[marks] == u':' || line[marks] == u';'))
+      ++marks;
+    if (marks > 0)
+      emit(from, from + marks, Style::ListMark);
+    return from + marks;
+  }
+
+  void inline_(qsizetype at, qsizetype end) {
+    while (at < end) {
+      if (isVerbatim(top())) {
+        at = verbatim(at, end);
+        continue;
+      }
+      const QChar c = m_text[at];
+      if (!isSpecial(c)) {
+        ++at;
+        continue;
+      }
+      at = mark(at, end);
+    }
+  }
+
+  // Inside a comment or a tag read as it stands: up to its end.
+  qsizetype verbatim(qsizetype at, qsizetype end) {
+    const Kind kind = top();
+    const QStringView line = m_text.mid(at, end - at);
+    if (kind == Comment) {
+      const qsizetype close = line.indexOf(u"-->");
+      const qsizetype to = close < 0 ? end : at + close + 3;
+      emit(at, to, Style::Comment);
+      if (close >= 0)
+        pop(to);
+      return to;
+    }
+    const QStringView name = tagName(kind);
+    for (qsizetype close = line.indexOf(u"</"); close >= 0; close = line.indexOf(u"</", close + 2)) {
+      if (!startsWithNoCase(line, close + 2, name))
+        continue;
+      qsizetype after = close + 2 + name.size();
+      while (after < line.size() && isSpace(line[after]))
+        ++after;
+      if (after < line.size() && line[after] == u'>') {
+        emit(at, at + close, Style::Verbatim);
+        emit(at + close, at + after + 1, Style::Tag);
+        pop(at + after + 1);
+        return at + after + 1;
+      }
+    }
+    emit(at, end, Style::Verbatim);
+    return end;
+  }
+
+  // A special character at `at`; returns where scanning goes on.
+  qsizetype mark(qsizetype at, qsizetype end) {
+    const QStringView rest = m_text.mid(at, end - at);
+    switch (rest[0].unicode()) {
+    case u'<':
+      return angle(at, end);
+    case u'[':
+      if (rest.startsWith(u"[["))
+        return openLink(at, end);
+      return externalLink(at, end);
+    case u']':
+      if (rest.startsWith(u"]]")) {
+        if (isLink(top())) {
+          emit(at, at + 2, Style::LinkBracket);
+          pop(at);
+        } else {
+          unbalanced(at, 2);
+        }
+        return at + 2;
+      }
+      return at + 1;
+    case u'{':
+      return openBraces(at, end);
+    case u'}':
+      return closeBraces(at, end);
+    case u'|':
+      return pipe(at, end);
+    case u'=':
+      if (top() == Template && topPart() == KeyPart) {
+        setPart(ValuePart, at, at + 1);
+        emit(at, at + 1, Style::TemplatePipe);
+      }
+      return at + 1;
+    case u'!':
+      if (top() == Table && rest.startsWith(u"!!")) {
+        emit(at, at + 2, Style::TableMark);
+        return at + 2;
+      }
+      return at + 1;
+    case u'\'':
+      return quotes(at, end);
+    case u'~': {
+      qsizetype n = 0;
+      while (n < rest.size() && rest[n] == u'~')
+        ++n;
+      if (n >= 3 && n <= 5)
+        emit(at, at + n, Style::Signature);
+      return at + n;
+    }
+    case u'_':
+      return magicWord(at, end);
+    case u'&':
+      return characterRef(at, end);
+    case u':':
+      return bareUrl(at, end);
+    default:
+      return at + 1;
+    }
+  }
+
+  qsizetype angle(qsizetype at, qsizetype end) {
+    const QStringView rest = m_text.mid(at, end - at);
+    if (rest.startsWith(u"<!--")) {
+      push(Comment, at, 4, at);
+      emit(at, at + 4, Style::Comment);
+      return at + 4;
+    }
+    const bool closing = rest.size() > 1 && rest[1] == u'/';
+    qsizetype n = closing ? 2 : 1;
+    if (n >= rest.size() || !isAsciiLetter(rest[n]))
+      return at + 1;
+    const qsizetype nameFrom = n;
+    while (n < rest.size() && (isAsciiLetter(rest[n]) || isAsciiDigit(rest[n])))
+      ++n;
+    const QStringView name = rest.mid(nameFrom, n - nameFrom);
+    const qsizetype gt = rest.indexOf(u'>', n);
+    if (gt < 0)
+      return at + 1;
+    // A tag's name ends at a space, a slash or its end.
+    if (n < rest.size() && !isSpace(rest[n]) && rest[n] != u'/' && rest[n] != u'>')
+      return at + 1;
+    const qsizetype to = at + gt + 1;
+    const bool selfClosing = gt > 0 && rest[gt - 1] == u'/';
+    emit(at, to, Style::Tag);
+    Kind kind = Kind(0);
+    if (name.compare(u"ref", Qt::CaseInsensitive) == 0)
+      kind = Ref;
+    for (const auto& tag : kVerbatimTags)
+      if (name.compare(tag.name, Qt::CaseInsensitive) == 0)
+        kind = tag.kind;
+    if (kind == Kind(0) || selfClosing)
+      return to;
+    if (!closing) {
+      push(kind, at, to - at, to);
+    } else if (top() == kind) {
+      pop(at);
+    } else {
+      unbalanced(at, to - at);
+    }
+    return to;
+  }
+
+  qsizetype openLink(qsizetype at, qsizetype end) {
+    qsizetype target = at + 2;
+    while (target < end && isSpace(m_text[target]))
+      ++target;
+    if (target < end && m_text[target] == u':')
+      ++target;
+    Kind kind = Link;
+    for (QStringView prefix : kFilePrefixes)
+      if (startsWithNoCase(m_text, target, prefix))
+        kind = FileLink;
+    for (QStringView prefix : kCategoryPrefixes)
+      if (startsWithNoCase(m_text, target, prefix))
+        kind = CategoryLink;
+    emit(at, at + 2, Style::LinkBracket);
+    push(kind, at, 2, at + 2);
+    return at + 2;
+  }
+
+  // [url label]: only with a known scheme and its ] on the same line.
+  qsizetype externalLink(qsizetype at, qsizetype end) {
+    const qsizetype url = at + 1;
+    const qsizetype schemeEnd = schemeLength(url, end);
+    if (schemeEnd == 0)
+      return at + 1;
+    const qsizetype close = m_text.mid(at, end - at).indexOf(u']');
+    if (close < 0)
+      return at + 1;
+    const qsizetype to = at + close;
+    qsizetype urlEnd = url;
+    while (urlEnd < to && !isSpace(m_text[urlEnd]))
+      ++urlEnd;
+    emit(at, at + 1, Style::LinkBracket);
+    emit(url, urlEnd, Style::ExternalUrl);
+    emit(urlEnd, to, Style::ExternalLabel);
+    emit(to, to + 1, Style::LinkBracket);
+    // Quotes and the like inside the label are still read.
+    inline_(urlEnd, to);
+    return to + 1;
+  }
+
+  // How long the scheme at `at` is ("https://"), 0 when none.
+  qsizetype schemeLength(qsizetype at, qsizetype end) const {
+    for (QStringView scheme : {QStringView(u"https://"), QStringView(u"http://"),
+                               QStringView(u"ftp://"), QStringView(u"//"),
+                               QStringView(u"mailto:"), QStringView(u"news:")}) {
+      if (end - at > scheme.size() && startsWithNoCase(m_text, at, scheme))
+        return scheme.size();
+    }
+    return 0;
+  }
+
+  // A bare address: found at the colon of its scheme.
+  qsizetype bareUrl(qsizetype at, qsizetype end) {
+    if (isLink(top()) || end - at < 4 || m_text[at + 1] != u'/' || m_text[at + 2] != u'/')
+      return at + 1;
+    qsizetype from = at;
+    while (from > 0 && isAsciiLetter(m_text[from - 1]) && at - from < 5)
+      --from;
+    const QStringView scheme = m_text.mid(from, at - from);
+    if (scheme.compare(u"http", Qt::CaseInsensitive) != 0 &&
+        scheme.compare(u"https", Qt::CaseInsensitive) != 0 &&
+        scheme.compare(u"ftp", Qt::CaseInsensitive) != 0)
+      return at + 1;
+    if (from > 0 && (isAsciiLetter(m_text[from - 1]) || isAsciiDigit(m_text[from - 1])))
+      return at + 1;
+    qsizetype to = at + 3;
+    while (to < end) {
+      const QChar c = m_text[to];
+      if (c.unicode() <= u' ' || c == u'[' || c == u']' || c == u'<' || c == u'>' ||
+          c == u'"' || c == u'{' || c == u'}' || c == u'|' || c == u'\u3000')
+        break;
+      ++to;
+    }
+    emit(from, to, Style::ExternalUrl);
+    return to;
+  }
+
+  qsizetype openBraces(qsizetype at, qsizetype end) {
+    qsizetype run = 0;
+    while (at + run < end && m_text[at + run] == u'{')
+      ++run;
+    // {| opens a table only at a line's start; elsewhere it is a brace.
+    qsizetype pos = at;
+    while (run >= 2) {
+      const qsizetype n = run == 3 || run == 5 ? 3 : 2;
+      if (run == 5) {
+        // {{{{{: a parameter inside a template, the template first.
+        emit(pos, pos + 2, Style::TemplateBracket);
+        push(Template, pos, 2, pos + 5);
+        pos += 2;
+        run -= 2;
+        continue;
+      }
+      if (n == 3) {
+        push(Parameter, pos, 3, pos);
+        emit(pos, pos + 3, Style::Parameter);
+      } else {
+        emit(pos, pos + 2, Style::TemplateBracket);
+        push(Template, pos, 2, pos + 2 + (run >= 4 ? 2 : 0));
+      }
+      pos += n;
+      run -= n;
+    }
+    return pos + run;
+  }
+
+  qsizetype closeBraces(qsizetype at, qsizetype end) {
+    qsizetype run = 0;
+    while (at + run < end && m_text[at + run] == u'}')
+      ++run;
+    qsizetype pos = at;
+    while (run >= 2) {
+      // A link left open inside a template ends with it.
+      while (isLink(top()) && (hasFrame(Template) || hasFrame(Parameter)))
+        dropUnbalanced(pos);
+      if (top() == Parameter && run >= 3) {
+        pop(pos);
+        emit(pos, pos + 3, Style::Parameter);
+        pos += 3;
+        run -= 3;
+      } else if (top() == Template) {
+        pop(pos);
+        emit(pos, pos + 2, Style::TemplateBracket);
+        pos += 2;
+        run -= 2;
+      } else {
+        unbalanced(pos, run);
+        return pos + run;
+      }
+    }
+    return pos + run;
+  }
+
+  qsizetype pipe(qsizetype at, qsizetype end) {
+    switch (top()) {
+    case Template:
+      setPart(hasKey(at + 1, end) ? KeyPart : ValuePart, at, at + 1);
+      emit(at, at + 1, Style::TemplatePipe);
+      return at + 1;
+    case Parameter:
+      setPart(ValuePart, at, at + 1);
+      emit(at, at + 1, Style::TemplatePipe);
+      return at + 1;
+    case Link:
+    case FileLink:
+    case CategoryLink:
+      setPart(KeyPart, at, at + 1);
+      emit(at, at + 1, Style::LinkBracket);
+      return at + 1;
+    case Table:
+      if (at + 1 < end && m_text[at + 1] == u'|') {
+        emit(at, at + 2, Style::TableMark);
+        return at + 2;
+      }
+      return at + 1;
+    default:
+      return at + 1;
+    }
+  }
+
+  // Whether a template's argument starting at `at` is named: an = comes
+  // before anything that would end or nest it.
+  bool hasKey(qsizetype at, qsizetype end) const {
+    for (; at < end; ++at) {
+      switch (m_text[at].unicode()) {
+      case u'=':
+        return true;
+      case u'|': case u'{': case u'}': case u'[': case u']': case u'<':
+        return false;
+      default:
+        break;
+      }
+    }
+    return false;
+  }
+
+  // '' italic, ''' bold, ''''' both; of four, the first is text; of more
+  // than five, all but the last five.
+  qsizetype quotes(qsizetype at, qsizetype end) {
+    qsizetype run = 0;
+    while (at + run < end && m_text[at + run] == u'\'')
+      ++run;
+    if (run < 2)
+      return at + run;
+    qsizetype from = at;
+    if (run == 4) {
+      from += 1;
+      run = 3;
+    } else if (run > 5) {
+      from += run - 5;
+      run = 5;
+    }
+    const qsizetype to = from + run;
+    emit(from, to, Style::Emphasis);
+    if (run == 2 || run == 5)
+      toggle(kItalic, m_italicSpan, Style::Italic, from, to);
+    if (run == 3 || run == 5)
+      toggle(kBold, m_boldSpan, Style::Bold, from, to);
+    return to;
+  }
+  void toggle(quint8 flag, int& span, Style style, qsizetype from, qsizetype to) {
+    if (m_emphasis & flag) {
+      endStretch(span, from);
+      m_emphasis &= quint8(~flag);
+    } else {
+      span = startStretch(to, style);
+      m_emphasis |= flag;
+    }
+  }
+  void endEmphasis(qsizetype at) {
+    endStretch(m_boldSpan, at);
+    endStretch(m_italicSpan, at);
+    m_emphasis = 0;
+  }
+
+  qsizetype magicWord(qsizetype at, qsizetype end) {
+    const QStringView rest = m_text.mid(at, end - at);
+    if (!rest.startsWith(u"__"))
+      return at + 1;
+    for (QStringView word : kMagicWords) {
+      if (rest.size() >= word.size() + 4 && rest.mid(2, word.size()) == word &&
+          rest.mid(2 + word.size(), 2) == u"__") {
+        emit(at, at + word.size() + 4, Style::MagicWord);
+        return at + word.size() + 4;
+      }
+    }
+    return at + 2;
+  }
+
+  qsizetype characterRef(qsizetype at, qsizetype end) {
+    qsizetype n = at + 1;
+    if (n < end && m_text[n] == u'#') {
+      ++n;
+      const bool hex = n < end && (m_text[n] == u'x' || m_text[n] == u'X');
+      if (hex)
+        ++n;
+      const qsizetype digits = n;
+      while (n < end && n - digits < 8 && (hex ? isHexDigit(m_text[n]) : isAsciiDigit(m_text[n])))
+        ++n;
+      if (n == digits)
+        return at + 1;
+    } else {
+      const qsizetype letters = n;
+      while (n < end && n - letters < 32 && (isAsciiLetter(m_text[n]) || isAsciiDigit(m_text[n])))
+        ++n;
+      if (n == letters || !isAsciiLetter(m_text[letters]))
+        return at + 1;
+    }
+    if (n >= end || m_text[n] != u';')
+      return at + 1;
+    emit(at, n + 1, Style::CharacterRef);
+    return n + 1;
+  }
+
+  QStringView m_text;
+  std::vector<Span>* m_spans;
+  QByteArray m_frames;
+  std::vector<Opened> m_opened;
+  std::vector<int> m_region;
+  int m_lowest;
+  quint8 m_emphasis = 0;
+  int m_boldSpan = -1;
+  int m_italicSpan = -1;
+};
+
+} // namespace
+
+int headingLevel(QStringView line, qsizetype* textFrom, qsizetype* textTo) {
+  // MediaWiki's Parser::handleHeadings: /^(={1,6})(.+)\1\s*$/ on each line.
+  // The same count of equals signs must close the line, so "== a =" is a
+  // heading of level 1 whose text is "= a".
+  // Comments after the closing signs are not part of the line to it.
+  qsizetype end = line.size();
+  for (;;) {
+    while (end > 0 && (isSpace(line[end - 1]) || line[end - 1] == u'\r'))
+      --end;
+    if (!line.left(end).endsWith(u"-->"))
+      break;
+    const qsizetype open = line.left(end - 3).lastIndexOf(u"<!--");
+    if (open < 0)
+      break;
+    end = open;
+  }
+  qsizetype lead = 0;
+  while (lead < end && lead < 6 && line[lead] == u'=')
+    ++lead;
+  for (qsizetype level = lead; level > 0; --level) {
+    if (end < 2 * level + 1)
+      continue;
+    bool closed = true;
+    for (qsizetype k = 0; k < level; ++k)
+      closed = closed && line[end - 1 - k] == u'=';
+    if (!closed)
+      continue;
+    qsizetype from = level;
+    qsizetype to = end - level;
+    while (from < to && isSpace(line[from]))
+      ++from;
+    while (to > from && isSpace(line[to - 1]))
+      --to;
+    if (textFrom)
+      *textFrom = from;
+    if (textTo)
+      *textTo = to;
+    return int(level);
+  }
+  return 0;
+}
+
+Scan scan(QStringView text, const State& in, Bounds bounds, std::vector<Span>* spans) {
+  return Scanner(text, in, spans).run(bounds);
+}
+
+Outline outline(QStringView text) {
+  Outline result;
+  std::vector<Span> spans;
+  const Scan whole = scan(text, State{}, Bounds{}, &spans);
+  for (const Span& span : spans) {
+    if (span.style == Style::Unbalanced) {
+      result.unbalanced.push_back(span);
+    } else if (span.style == Style::Heading) {
+      Heading heading;
+      heading.level = span.level;
+      heading.lineFrom = span.from;
+      heading.lineTo = span.from + span.length;
+      qsizetype from = 0;
+      qsizetype to = 0;
+      headingLevel(text.mid(span.from, span.length), &from, &to);
+      heading.textFrom = span.from + from;
+      heading.textTo = span.from + to;
+      result.headings.push_back(heading);
+    }
+  }
+  for (const Opening& opening : whole.open)
+    result.unbalanced.push_back({opening.from, opening.length, Style::Unbalanced, 0});
+  std::sort(result.unbalanced.begin(), result.unbalanced.end(),
+            [](const Span& a, const Span& b) { return a.from < b.from; });
+  return result;
+}
+
+} // namespace qm::markup
