@@ -32,6 +32,7 @@ enum Part : quint8 {
   ValuePart = 2, // a parameter's value
 };
 
+constexpr qsizetype kMaxDepth = 32;
 constexpr quint8 kBold = 1;
 constexpr quint8 kItalic = 2;
 
@@ -188,6 +189,10 @@ private:
   void closeRegion(int depth, qsizetype at) { endStretch(m_region[size_t(depth)], at); }
 
   void push(Kind kind, qsizetype from, qsizetype length, qsizetype regionAt) {
+    // Deeper than any article nests: the mark is read as text, so that a
+    // state stays small whatever the text.
+    if (m_frames.size() >= kMaxDepth)
+      return;
     m_frames.append(char(frame(kind)));
     m_opened.push_back({from, length});
     m_region.push_back(-1);

@@ -82,6 +82,13 @@ public:
   // the pointer for the mouse, at the area's top-left corner for the keyboard.
   void setContextMenu(QMenu* menu);
 
+  // Which blocks are shown, for what paints over the text (the markup's
+  // styles): the first one, and where a block lies, in viewport coordinates
+  // once moved by contentOffset().
+  using QPlainTextEdit::blockBoundingGeometry;
+  using QPlainTextEdit::contentOffset;
+  using QPlainTextEdit::firstVisibleBlock;
+
 Q_SIGNALS:
   void focusGained();
 

@@ -4,6 +4,7 @@
 #include "format/cp932.h"
 #include "platform/datesep.h"
 #include "platform/inputmethod.h"
+#include "platform/markuphighlighter.h"
 #include "platform/textarea.h"
 #include "recovery/journal.h"
 #include "window/findcommands.h"
@@ -105,6 +106,9 @@ void TQuillmark::createTextAreas() {
   m_bottomHoldingArea = makeArea("Memo3");
 
   m_documentArea->setFont(documentFont());
+  // The article's markup in styles; the holding areas hold snippets as
+  // plain text.
+  new qm::MarkupHighlighter(m_documentArea);
   m_documentArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(m_documentArea, &qm::TextArea::focusGained, this,
           [this] { qm::switchInputMethodToHiragana(m_documentArea); });

@@ -1,0 +1,261 @@
+#include "platform/markuphighlighter.h"
+
+#include "document/document.h"
+#include "platform/textarea.h"
+
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// How long a paint may look ahead for the partners of the marks it shows
+// before it leaves the rest to the next one.
+constexpr int kLookAheadMs = 8;
+// A change over more blocks than this restyles all of them (a paste, a
+// replace-all) rather than touching each one's mark.
+constexpr int kManyBlocks = 256;
+// A change within this many blocks is styled at once, before its layout.
+constexpr int kTypedBlocks = 8;
+
+int packed(int index, int lowest) { return index * 256 + std::min(lowest, 255); }
+int indexOf(int userState) { return userState / 256; }
+int lowestOf(int userState) { return userState % 256; }
+
+} // namespace
+
+// What a block was styled from, on the block itself, so that it goes with
+// the block wherever edits move it.
+struct MarkupHighlighter::Mark : QTextBlockUserData {
+  int entry = -1;
+  quint64 styleGeneration = 0;
+  quint64 textGeneration = 0;
+  // Its styles depend on later blocks: a mark's partner was looked for.
+  bool looksAhead = false;
+  bool complete = true;
+};
+
+MarkupHighlighter::MarkupHighlighter(TextArea* area)
+    : QObject(area), m_area(area), m_styles(std::make_unique<MarkupStyles>(area->palette())) {
+  intern(markup::State{});
+  attach(area->document());
+  connect(area->model(), &Document::storageReplaced, this, &MarkupHighlighter::attach);
+  area->viewport()->installEventFilter(this);
+  area->installEventFilter(this);
+}
+
+MarkupHighlighter::~MarkupHighlighter() = default;
+
+bool MarkupHighlighter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_area->viewport() && event->type() == QEvent::Paint)
+    styleShown();
+  else if (watched == m_area && event->type() == QEvent::PaletteChange)
+    restartStyles();
+  return QObject::eventFilter(watched, event);
+}
+
+void MarkupHighlighter::attach(QTextDocument* store) {
+  if (m_store)
+    disconnect(m_store, nullptr, this, nullptr);
+  m_store = store;
+  connect(store, &QTextDocument::contentsChange, this, &MarkupHighlighter::storeChanged);
+  m_staleFrom = 0;
+  m_editedTo = -1;
+  m_computedTo = 0;
+  m_blockCount = store->blockCount();
+  ++m_styleGeneration;
+}
+
+void MarkupHighlighter::restartStyles() {
+  m_styles = std::make_unique<MarkupStyles>(m_area->palette());
+  ++m_styleGeneration;
+  m_area->viewport()->update();
+}
+
+int MarkupHighlighter::intern(const markup::State& state) {
+  QByteArray key = state.frames;
+  key.append(char(state.emphasis));
+  const auto found = m_stateIndex.constFind(key);
+  if (found != m_stateIndex.cend())
+    return found.value();
+  m_states.push_back(state);
+  const int index = int(m_states.size()) - 1;
+  m_stateIndex.insert(key, index);
+  return index;
+}
+
+markup::Bounds MarkupHighlighter::boundsOf(const QTextBlock& block) const {
+  const Document* model = m_area->model();
+  const int start = block.position();
+  const int end = start + block.length() - 1;
+  return {start == 0 || !model->isSoftBreak(start - 1),
+          !block.next().isValid() || !model->isSoftBreak(end)};
+}
+
+const markup::State& MarkupHighlighter::entryState(const QTextBlock& block) const {
+  const QTextBlock previous = block.previous();
+  if (!previous.isValid())
+    return m_states.front();
+  Q_ASSERT(previous.blockNumber() < m_staleFrom && previous.userState() >= 0);
+  return m_states[size_t(indexOf(previous.userState()))];
+}
+
+void MarkupHighlighter::readState(const QTextBlock& block, const markup::State& entry) {
+  const markup::Scan scan = markup::scan(block.text(), entry, boundsOf(block), nullptr);
+  const_cast<QTextBlock&>(block).setUserState(packed(intern(scan.end), scan.lowest));
+}
+
+// Reads the states of the blocks up to `blockNumber` that are not known to
+// be true. Once a block past the edited ones comes out as it was, all those
+// read before the edit are true again.
+void MarkupHighlighter::computeStatesTo(int blockNumber) {
+  if (blockNumber < m_staleFrom)
+    return;
+  QTextBlock block = m_store->findBlockByNumber(m_staleFrom);
+  while (block.isValid() && block.blockNumber() <= blockNumber) {
+    const int number = block.blockNumber();
+    const int before = block.userState();
+    readState(block, entryState(block));
+    if (number > m_editedTo && number < m_computedTo && block.userState() == before) {
+      m_staleFrom = m_computedTo;
+      m_editedTo = -1;
+      if (m_staleFrom > blockNumber)
+        return;
+      block = m_store->findBlockByNumber(m_staleFrom);
+      continue;
+    }
+    m_staleFrom = number + 1;
+    m_computedTo = std::max(m_computedTo, m_staleFrom);
+    block = block.next();
+  }
+}
+
+int MarkupHighlighter::closesLater(const QTextBlock& block, int depth, QDeadlineTimer deadline) {
+  int steps = 0;
+  for (QTextBlock later = block.next(); later.isValid(); later = later.next()) {
+    if (later.blockNumber() >= m_staleFrom) {
+      if (++steps % 64 == 0 && deadline.hasExpired())
+        return -1;
+      computeStatesTo(later.blockNumber());
+    }
+    if (lowestOf(later.userState()) <= depth)
+      return 1;
+  }
+  return 0;
+}
+
+bool MarkupHighlighter::styleBlock(const QTextBlock& block, QDeadlineTimer lookAhead) {
+  computeStatesTo(block.blockNumber());
+  const int entry = block.previous().isValid() ? indexOf(block.previous().userState()) : 0;
+  auto* mark = static_cast<Mark*>(block.userData());
+  if (mark && mark->entry == entry && mark->styleGeneration == m_styleGeneration &&
+      (!mark->looksAhead || (mark->complete && mark->textGeneration == m_textGeneration)))
+    return true;
+
+  std::vector<markup::Span> spans;
+  const markup::Scan scan =
+      markup::scan(block.text(), m_states[size_t(entry)], boundsOf(block), &spans);
+  bool complete = true;
+  for (const markup::Opening& opening : scan.open) {
+    const int closes = closesLater(block, opening.depth, lookAhead);
+    if (closes == 0)
+      spans.push_back({opening.from, opening.length, markup::Style::Unbalanced, 0});
+    complete = complete && closes >= 0;
+  }
+  QList<QTextLayout::FormatRange> ranges;
+  ranges.reserve(qsizetype(spans.size()));
+  for (const markup::Span& span : spans) {
+    if (span.length > 0)
+      ranges.append({int(span.from), int(span.length), m_styles->format(span.style, span.level)});
+  }
+
+  if (!mark) {
+    mark = new Mark;
+    const_cast<QTextBlock&>(block).setUserData(mark);
+  }
+  mark->entry = entry;
+  mark->styleGeneration = m_styleGeneration;
+  mark->textGeneration = m_textGeneration;
+  mark->looksAhead = !scan.open.empty();
+  mark->complete = complete;
+
+  QTextLayout* layout = block.layout();
+  if (layout->formats() != ranges) {
+    layout->setFormats(ranges);
+    const QScopedValueRollback<bool> styling(m_styling, true);
+    m_store->markContentsDirty(block.position(), block.length());
+  }
+  return complete;
+}
+
+void MarkupHighlighter::styleShown() {
+  if (!m_store || m_area->document() != m_store)
+    return;
+  const QDeadlineTimer lookAhead(kLookAheadMs);
+  bool complete = true;
+  QTextBlock block = m_area->firstVisibleBlock();
+  const qreal bottom = m_area->viewport()->height();
+  qreal top = m_area->blockBoundingGeometry(block).translated(m_area->contentOffset()).top();
+  while (block.isValid() && top <= bottom) {
+    complete = styleBlock(block, lookAhead) && complete;
+    top += m_area->blockBoundingGeometry(block).height();
+    block = block.next();
+  }
+  if (!complete && !m_lookAheadPending) {
+    m_lookAheadPending = true;
+    QTimer::singleShot(0, this, [this] {
+      m_lookAheadPending = false;
+      m_area->viewport()->update();
+    });
+  }
+}
+
+void MarkupHighlighter::storeChanged(int position, int removed, int added) {
+  Q_UNUSED(removed);
+  if (m_styling)
+    return;
+  const int count = m_store->blockCount();
+  const int moved = count - m_blockCount;
+  m_blockCount = count;
+  const QTextBlock first = m_store->findBlock(position);
+  QTextBlock last = m_store->findBlock(position + added);
+  if (!last.isValid())
+    last = m_store->lastBlock();
+  const int from = first.blockNumber();
+  const int to = last.blockNumber();
+  if (m_computedTo > from)
+    m_computedTo = std::max(m_computedTo + moved, to + 1);
+  if (m_editedTo >= from)
+    m_editedTo += moved;
+  m_editedTo = std::max(m_editedTo, to);
+  m_staleFrom = std::min(m_staleFrom, from);
+  ++m_textGeneration;
+  if (to - from > kManyBlocks) {
+    ++m_styleGeneration;
+    return;
+  }
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    if (auto* mark = static_cast<Mark*>(block.userData()))
+      mark->entry = -1;
+    if (block == last)
+      break;
+  }
+  // Typed text is styled now, inside the store's report of the change: the
+  // layout that follows it takes the styles in the same pass (Qt 6.4 lays
+  // out the changed blocks right after this signal). Not for blocks far
+  // from any state known, which a paint reads when it needs them.
+  if (to - from > kTypedBlocks || from - m_staleFrom > kTypedBlocks)
+    return;
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    styleBlock(block, QDeadlineTimer(0));
+    if (block == last)
+      break;
+  }
+}
+
+} // namespace qm

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "markup/wikiscan.h"
+#include "platform/markupstyles.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTextBlock>
+#include <memory>
+#include <vector>
+
+class QTextDocument;
+
+namespace qm {
+
+class TextArea;
+
+// Shows the wiki markup of a text area in styles (markupstyles.h), on
+// screen only: the text, its copies, undo and every command see none of it.
+//
+// Only what is shown is styled, just before it is painted; the rest waits
+// until it is scrolled to. Each stored block keeps, as its user state, the
+// markup state its end leaves (markup::State, interned here), so that any
+// block can be styled from the state of the one before it; an edit makes
+// the states from its block on doubtful, and they are read again, as far as
+// something shown needs them, until one comes out as it was. A block typed
+// in is styled at once, before the text area lays it out, so that a key
+// costs one layout, not two.
+//
+// An opening mark whose partner is not in its own block (a template over
+// many lines, a comment never closed) is looked for further on through the
+// blocks' states; when that takes longer than a paint may, it is finished in
+// the next ones, and the mark gets its warning a moment later.
+class MarkupHighlighter : public QObject {
+  Q_OBJECT
+public:
+  explicit MarkupHighlighter(TextArea* area);
+  ~MarkupHighlighter() override;
+
+  // Styles every block shown now, as a paint would. For tests and the
+  // benchmark; a paint does the same by itself.
+  void styleShown();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct Mark;
+
+  void attach(QTextDocument* store);
+  void storeChanged(int position, int removed, int added);
+  void restartStyles();
+  bool styleBlock(const QTextBlock& block, QDeadlineTimer lookAhead);
+  void computeStatesTo(int blockNumber);
+  void readState(const QTextBlock& block, const markup::State& entry);
+  const markup::State& entryState(const QTextBlock& block) const;
+  markup::Bounds boundsOf(const QTextBlock& block) const;
+  // Whether the frame open at `depth` after `block` closes in a later
+  // block; -1 when the time ran out first.
+  int closesLater(const QTextBlock& block, int depth, QDeadlineTimer deadline);
+  int intern(const markup::State& state);
+
+  TextArea* m_area;
+  QPointer<QTextDocument> m_store;
+  std::unique_ptr<MarkupStyles> m_styles;
+
+  // Interned states: a block's user state is index * 256 + lowest (how many
+  // of its entry state's frames stayed open all through it), -1 unknown.
+  std::vector<markup::State> m_states;
+  QHash<QByteArray, int> m_stateIndex;
+
+  // Blocks from m_staleFrom on may hold states no longer true; past
+  // m_editedTo only because a block before them changed its state.
+  int m_staleFrom = 0;
+  int m_editedTo = -1;
+  // Blocks before this one have had their states read (true or not).
+  int m_computedTo = 0;
+  int m_blockCount = 0;
+  // Goes up with every change of the text (an opening's partner may have
+  // come or gone) and of the styles (every block again).
+  quint64 m_textGeneration = 0;
+  quint64 m_styleGeneration = 0;
+  bool m_styling = false;
+  bool m_lookAheadPending = false;
+};
+
+} // namespace qm
