@@ -4,6 +4,7 @@
 #include "barecodec.h"
 #include "barewindow.h"
 #include "context.h"
+#include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
 #include "support/windowparts.h"
@@ -23,6 +24,11 @@ namespace {
 std::unique_ptr<QWidget> makeWindow(const QString& side, const Look& look) {
   if (side == QLatin1String("editor"))
     return std::make_unique<TQuillmark>();
+  if (side == QLatin1String("editor-plain")) {
+    auto window = std::make_unique<TQuillmark>();
+    withoutMarkupStyles(*window);
+    return window;
+  }
   return std::make_unique<BareWindow>(look, side == QLatin1String("bare+menus"));
 }
 

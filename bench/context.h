@@ -50,6 +50,7 @@ void runFileScenarios(const Context& context);
 void runCommandScenarios(const Context& context);
 void runFindScenarios(const Context& context);
 void runTypingScenarios(const Context& context);
+void runMarkupScenarios(const Context& context);
 void runProcessScenarios(const Context& context);
 // Against Geany, FeatherPad and Mousepad from the X side, when installed.
 void runPeerScenarios(const Context& context);

@@ -1,6 +1,7 @@
 #include "editorwindow.h"
 
 #include "context.h"
+#include "platform/markuphighlighter.h"
 #include "platform/textarea.h"
 #include "settle.h"
 #include "support/windowparts.h"
@@ -13,7 +14,13 @@
 
 namespace bench {
 
-EditorWindow::EditorWindow(const QString& path) {
+void withoutMarkupStyles(TQuillmark& window) {
+  delete qmtest::documentArea(&window)->findChild<qm::MarkupHighlighter*>();
+}
+
+EditorWindow::EditorWindow(const QString& path, Markup markup) {
+  if (markup == Markup::Plain)
+    withoutMarkupStyles(window);
   showExposed(&window);
   require(window.loadDocument(path), "loading in the editor");
   settle();

@@ -9,10 +9,16 @@ namespace bench {
 // The editor's window, shown, with a file loaded through Open's own path.
 class EditorWindow {
 public:
-  explicit EditorWindow(const QString& path);
+  enum class Markup { Styled, Plain };
+  // Plain: the document area's markup styles taken away before the load,
+  // for the same editor without them.
+  explicit EditorWindow(const QString& path, Markup markup = Markup::Styled);
 
   TQuillmark window;
 };
+
+// Takes the markup styles away from the window's document area.
+void withoutMarkupStyles(TQuillmark& window);
 
 // The last position of the text, after its last character.
 int endOf(const QPlainTextEdit* edit);

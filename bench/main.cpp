@@ -1,7 +1,7 @@
 // quillmark_bench: times the editor's real paths against the bare parts
 // they are made of, in the same run, and prints one table.
 //
-//   quillmark_bench [--quick] [--only files|commands|find|typing|journal|process|peers]...
+//   quillmark_bench [--quick] [--only files|commands|find|typing|markup|journal|process|peers]...
 //
 // --quick takes at most three runs a scenario, for a look rather than
 // figures. The program runs itself with --child for the scenarios that
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
       only.append(arguments[++i]);
     } else {
       std::fprintf(stderr, "usage: quillmark_bench [--quick] [--only "
-                           "files|commands|find|typing|journal|process|peers]...\n");
+                           "files|commands|find|typing|markup|journal|process|peers]...\n");
       return 2;
     }
   }
@@ -76,6 +76,8 @@ int main(int argc, char* argv[]) {
     bench::runFindScenarios(context);
   if (wanted("typing"))
     bench::runTypingScenarios(context);
+  if (wanted("markup"))
+    bench::runMarkupScenarios(context);
   if (wanted("journal"))
     bench::runJournalScenarios(context);
   if (wanted("process"))

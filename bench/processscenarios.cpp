@@ -112,6 +112,16 @@ void memory(const Context& context) {
   context.report->addMemory(QStringLiteral("memory peak while loading 20 MB"), baseline, peak, 1.2);
   context.report->addMemory(QStringLiteral("memory held with 20 MB loaded"), baseline, resident,
                             1.2);
+
+  // The markup's styles: the same editor without them.
+  Samples styledPeak, styledResident;
+  interleave(
+      context.reps(3), [&] { return measure(kEditor, styledPeak.ours, styledResident.ours); },
+      [&] {
+        return measure(QStringLiteral("editor-plain"), styledPeak.base, styledResident.base);
+      });
+  context.report->addMemory(QStringLiteral("memory held with 20 MB loaded, markup styled"),
+                            QStringLiteral("the same without markup styles"), styledResident, 1.2);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "platform/textarea.h"
 #include "support/windowdriver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -123,6 +125,7 @@ private Q_SLOTS:
   void stylesReadable_data();
   void stylesReadable();
   void textUntouched();
+  void keyRepaintsItsBlock();
 };
 
 void TestHighlighting::editsStyleAsFromScratch_data() {
@@ -268,6 +271,24 @@ void TestHighlighting::textUntouched() {
   QTest::keyClick(&styled.area, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), text);
   QVERIFY(!QApplication::clipboard()->mimeData()->hasHtml());
+}
+
+// A key typed into styled text lays out and repaints the block it is in,
+// as in plain text: restyling that block must not reach into the next one
+// and repaint all that is shown.
+void TestHighlighting::keyRepaintsItsBlock() {
+  StyledArea styled;
+  styled.area.model()->loadText(article(20));
+  styled.paint();
+  styled.area.setFocus();
+  styled.area.selectRange(40, 40);
+  styled.paint();
+  QAbstractTextDocumentLayout* layout = styled.area.document()->documentLayout();
+  QSignalSpy everything(layout, &QAbstractTextDocumentLayout::update);
+  QSignalSpy block(layout, &QAbstractTextDocumentLayout::updateBlock);
+  QTest::keyClicks(&styled.area, u"{{"_s);
+  QCOMPARE(block.count(), 2);
+  QCOMPARE(everything.count(), 0);
 }
 
 QTEST_MAIN(TestHighlighting)

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using namespace qm::markup;
+using Qt::StringLiterals::operator""_s;
 
 namespace {
 
@@ -59,6 +60,8 @@ private Q_SLOTS:
   void headings();
   void unbalanced_data();
   void unbalanced();
+  void shownHeadingText_data();
+  void shownHeadingText();
 };
 
 void TestWikiScan::styles_data() {
@@ -305,6 +308,27 @@ void TestWikiScan::unbalanced() {
   for (const Span& span : outline(text).unbalanced)
     got << text.mid(span.from, span.length) + u'@' + QString::number(span.from);
   QCOMPARE(got.join(u' '), expected);
+}
+
+void TestWikiScan::shownHeadingText_data() {
+  QTest::addColumn<QString>("markup");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("plain") << u"概要"_s << u"概要"_s;
+  QTest::newRow("link with label") << u"[[東京|都]]の歴史"_s << u"都の歴史"_s;
+  QTest::newRow("link") << u"[[東京]]"_s << u"東京"_s;
+  QTest::newRow("colon link") << u"[[:Category:日本]]"_s << u"Category:日本"_s;
+  QTest::newRow("external link") << u"[https://a.jp 例] と"_s << u"例 と"_s;
+  QTest::newRow("bold and italic") << u"'''太字''' ''斜体''"_s << u"太字 斜体"_s;
+  QTest::newRow("ref and comment") << u"脚注<ref name=\"a\">x</ref><ref name=b/><!-- c -->"_s
+                                   << u"脚注"_s;
+  QTest::newRow("tags") << u"a<small>b</small>"_s << u"ab"_s;
+  QTest::newRow("template kept") << u"{{lang|en|Tokyo}}"_s << u"{{lang|en|Tokyo}}"_s;
+}
+
+void TestWikiScan::shownHeadingText() {
+  QFETCH(QString, markup);
+  QFETCH(QString, shown);
+  QCOMPARE(shownText(markup), shown);
 }
 
 QTEST_APPLESS_MAIN(TestWikiScan)

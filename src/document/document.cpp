@@ -2,6 +2,7 @@
 
 #include "document/loadedblocks.h"
 #include "document/softbreaks.h"
+#include "document/storelayout.h"
 #include "format/cp932.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void copySettings(const QTextDocument* shown, QTextDocument* made) {
 
 Document::Document(QObject* parent) : QObject(parent), m_store(new QTextDocument(this)) {
   // The store reports its changes only when it has a layout.
-  m_store->setDocumentLayout(new QPlainTextDocumentLayout(m_store));
+  m_store->setDocumentLayout(new StoreLayout(m_store));
   m_soft = std::make_unique<SoftBreaks>(m_store, std::vector<int>{});
   watch();
 }
@@ -389,7 +390,7 @@ bool Document::readsBackAsLoaded(const MarkedText& text) const {
 QTextDocument* Document::emptyStoreLikeThis() const {
   auto* made = new QTextDocument(const_cast<Document*>(this));
   made->setUndoRedoEnabled(false);
-  made->setDocumentLayout(new QPlainTextDocumentLayout(made));
+  made->setDocumentLayout(new StoreLayout(made));
   copySettings(m_store, made);
   return made;
 }

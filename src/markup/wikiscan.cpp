@@ -2,10 +2,15 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 
 namespace qm::markup {
 
 namespace {
+
+// Deeper than any article nests: a mark beyond is read as text, so that a
+// state stays small whatever the text.
+constexpr qsizetype kMaxDepth = 32;
 
 // What a frame of the state is open for.
 enum Kind : quint8 {
@@ -32,7 +37,6 @@ enum Part : quint8 {
   ValuePart = 2, // a parameter's value
 };
 
-constexpr qsizetype kMaxDepth = 32;
 constexpr quint8 kBold = 1;
 constexpr quint8 kItalic = 2;
 
@@ -42,7 +46,6 @@ Part partOf(char byte) { return Part(quint8(byte) >> 4); }
 bool isVerbatim(Kind kind) { return kind >= Comment; }
 bool isLink(Kind kind) { return kind == Link || kind == FileLink || kind == CategoryLink; }
 
-bool isLineBreak(QChar c) { return c == u'\n' || c == u'\u2028' || c == u'\u2029'; }
 bool isAsciiLetter(QChar c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -52,20 +55,52 @@ bool isHexDigit(QChar c) {
 }
 bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
+// ASCII letters in either case; every other character only as itself.
 bool startsWithNoCase(QStringView text, qsizetype at, QStringView word) {
-  return text.size() - at >= word.size() &&
-         text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+  if (text.size() - at < word.size())
+    return false;
+  for (qsizetype k = 0; k < word.size(); ++k) {
+    const QChar a = text[at + k];
+    const QChar b = word[k];
+    if (a != b && !(isAsciiLetter(a) && isAsciiLetter(b) && (a.unicode() | 0x20) == (b.unicode() | 0x20)))
+      return false;
+  }
+  return true;
+}
+bool equalsNoCase(QStringView text, QStringView word) {
+  return text.size() == word.size() && startsWithNoCase(text, 0, word);
 }
 
-// The characters the inline scan stops at; every other one is plain text.
-bool isSpecial(QChar c) {
-  switch (c.unicode()) {
-  case u'<': case u'[': case u']': case u'{': case u'}': case u'|': case u'=':
-  case u'!': case u'\'': case u'~': case u'_': case u'&': case u':':
-    return true;
-  default:
-    return false;
+// A stack of at most kMaxDepth items, in place.
+template <typename T> class Stack {
+public:
+  void append(const T& item) {
+    Q_ASSERT(m_size < kMaxDepth);
+    m_items[size_t(m_size++)] = item;
   }
+  void removeLast() { --m_size; }
+  bool isEmpty() const { return m_size == 0; }
+  qsizetype size() const { return m_size; }
+  T& back() { return m_items[size_t(m_size - 1)]; }
+  T back() const { return m_items[size_t(m_size - 1)]; }
+  T& operator[](qsizetype k) { return m_items[size_t(k)]; }
+  const T* begin() const { return m_items.data(); }
+  const T* end() const { return m_items.data() + m_size; }
+
+private:
+  std::array<T, kMaxDepth> m_items{};
+  qsizetype m_size = 0;
+};
+
+// The characters the inline scan stops at; every other one is plain text.
+constexpr std::array<bool, 128> kSpecial = [] {
+  std::array<bool, 128> special{};
+  for (char c : {'<', '[', ']', '{', '}', '|', '=', '!', '\'', '~', '_', '&', ':'})
+    special[size_t(c)] = true;
+  return special;
+}();
+bool isSpecial(QChar c) {
+  return c.unicode() < 128 && kSpecial[c.unicode()];
 }
 
 struct VerbatimTag {
@@ -97,19 +132,37 @@ constexpr QStringView kCategoryPrefixes[] = {u"Category:", u"カテゴリ:"};
 
 class Scanner {
 public:
-  Scanner(QStringView text, const State& in, std::vector<Span>* spans)
-      : m_text(text), m_spans(spans), m_frames(in.frames), m_lowest(int(in.frames.size())) {
-    m_opened.assign(size_t(m_frames.size()), Opened{});
-    m_region.assign(size_t(m_frames.size()), -1);
+  // Only the styles whose bits are set in `wanted` go to `spans`.
+  Scanner(QStringView text, const State& in, std::vector<Span>* spans, quint32 wanted = ~0u)
+      : m_text(text), m_spans(spans), m_wanted(wanted) {
+    for (char byte : in.frames) {
+      if (m_frames.size() == kMaxDepth)
+        break;
+      m_frames.append(byte);
+      m_opened.append(Opened{});
+      m_region.append(-1);
+    }
+    m_lowest = int(m_frames.size());
     m_emphasis = in.emphasis;
   }
 
   Scan run(Bounds bounds) {
+    // Where each kind of line break comes next, found by Qt's vector search
+    // and kept until passed: a pass over the text for each kind, not a
+    // look at every character for all three.
+    qsizetype next[3] = {-1, -1, -1};
+    const QChar breaks[3] = {u'\n', u'\u2028', u'\u2029'};
     qsizetype from = 0;
     for (;;) {
-      qsizetype end = from;
-      while (end < m_text.size() && !isLineBreak(m_text[end]))
-        ++end;
+      qsizetype end = m_text.size();
+      for (int k = 0; k < 3; ++k) {
+        if (next[k] < from) {
+          next[k] = m_text.indexOf(breaks[k], from);
+          if (next[k] < 0)
+            next[k] = m_text.size();
+        }
+        end = std::min(end, next[k]);
+      }
       const bool last = end == m_text.size();
       line(from, end, from > 0 || bounds.startsLine, !last || bounds.endsLine);
       if (last)
@@ -117,7 +170,7 @@ public:
       from = end + 1;
     }
     Scan result;
-    result.end.frames = m_frames;
+    result.end.frames = QByteArray(m_frames.begin(), m_frames.size());
     result.end.emphasis = m_emphasis;
     result.lowest = m_lowest;
     for (int depth = 0; depth < int(m_frames.size()); ++depth)
@@ -135,8 +188,9 @@ private:
   Kind top() const { return m_frames.isEmpty() ? Kind(0) : kindOf(m_frames.back()); }
   Part topPart() const { return m_frames.isEmpty() ? NamePart : partOf(m_frames.back()); }
 
+  bool wanted(Style style) const { return m_spans && (m_wanted >> int(style) & 1u); }
   void emit(qsizetype from, qsizetype to, Style style, quint8 level = 0) {
-    if (m_spans && to > from)
+    if (wanted(style) && to > from)
       m_spans->push_back({from, to - from, style, level});
   }
   void unbalanced(qsizetype from, qsizetype length) { emit(from, from + length, Style::Unbalanced); }
@@ -144,7 +198,7 @@ private:
   // A stretch whose end is not known yet: its place in the list is kept, so
   // that what is found inside it comes later and says more.
   int startStretch(qsizetype from, Style style) {
-    if (!m_spans)
+    if (!wanted(style))
       return -1;
     m_spans->push_back({from, 0, style, 0});
     return int(m_spans->size()) - 1;
@@ -189,21 +243,19 @@ private:
   void closeRegion(int depth, qsizetype at) { endStretch(m_region[size_t(depth)], at); }
 
   void push(Kind kind, qsizetype from, qsizetype length, qsizetype regionAt) {
-    // Deeper than any article nests: the mark is read as text, so that a
-    // state stays small whatever the text.
     if (m_frames.size() >= kMaxDepth)
       return;
     m_frames.append(char(frame(kind)));
-    m_opened.push_back({from, length});
-    m_region.push_back(-1);
+    m_opened.append({from, length});
+    m_region.append(-1);
     openRegion(int(m_frames.size()) - 1, regionAt);
   }
   void pop(qsizetype at) {
     const int depth = int(m_frames.size()) - 1;
     closeRegion(depth, at);
-    m_frames.chop(1);
-    m_opened.pop_back();
-    m_region.pop_back();
+    m_frames.removeLast();
+    m_opened.removeLast();
+    m_region.removeLast();
     m_lowest = std::min(m_lowest, int(m_frames.size()));
   }
   // Moves the innermost frame on to `part`: the part before ends at `end`,
@@ -230,6 +282,8 @@ private:
   }
 
   void line(qsizetype from, qsizetype end, bool startsLine, bool endsLine) {
+    m_closeBracket = {};
+    m_closeAngle = {};
     for (int depth = 0; depth < int(m_frames.size()); ++depth)
       openRegion(depth, from);
     if (m_emphasis & kBold)
@@ -317,12 +371,12 @@ private:
         at = verbatim(at, end);
         continue;
       }
-      const QChar c = m_text[at];
-      if (!isSpecial(c)) {
+      // Most of a text is plain: passed over without a look at the state.
+      const QChar* chars = m_text.data();
+      while (at < end && !isSpecial(chars[at]))
         ++at;
-        continue;
-      }
-      at = mark(at, end);
+      if (at < end)
+        at = mark(at, end);
     }
   }
 
@@ -431,9 +485,10 @@ private:
     while (n < rest.size() && (isAsciiLetter(rest[n]) || isAsciiDigit(rest[n])))
       ++n;
     const QStringView name = rest.mid(nameFrom, n - nameFrom);
-    const qsizetype gt = rest.indexOf(u'>', n);
-    if (gt < 0)
+    const qsizetype found = nextOnLine(m_closeAngle, u'>', at + n, end);
+    if (found < 0)
       return at + 1;
+    const qsizetype gt = found - at;
     // A tag's name ends at a space, a slash or its end.
     if (n < rest.size() && !isSpace(rest[n]) && rest[n] != u'/' && rest[n] != u'>')
       return at + 1;
@@ -441,10 +496,10 @@ private:
     const bool selfClosing = gt > 0 && rest[gt - 1] == u'/';
     emit(at, to, Style::Tag);
     Kind kind = Kind(0);
-    if (name.compare(u"ref", Qt::CaseInsensitive) == 0)
+    if (equalsNoCase(name, u"ref"))
       kind = Ref;
     for (const auto& tag : kVerbatimTags)
-      if (name.compare(tag.name, Qt::CaseInsensitive) == 0)
+      if (equalsNoCase(name, tag.name))
         kind = tag.kind;
     if (kind == Kind(0) || selfClosing)
       return to;
@@ -482,10 +537,9 @@ private:
     const qsizetype schemeEnd = schemeLength(url, end);
     if (schemeEnd == 0)
       return at + 1;
-    const qsizetype close = m_text.mid(at, end - at).indexOf(u']');
-    if (close < 0)
+    const qsizetype to = nextOnLine(m_closeBracket, u']', at, end);
+    if (to < 0)
       return at + 1;
-    const qsizetype to = at + close;
     qsizetype urlEnd = url;
     while (urlEnd < to && !isSpace(m_text[urlEnd]))
       ++urlEnd;
@@ -517,9 +571,8 @@ private:
     while (from > 0 && isAsciiLetter(m_text[from - 1]) && at - from < 5)
       --from;
     const QStringView scheme = m_text.mid(from, at - from);
-    if (scheme.compare(u"http", Qt::CaseInsensitive) != 0 &&
-        scheme.compare(u"https", Qt::CaseInsensitive) != 0 &&
-        scheme.compare(u"ftp", Qt::CaseInsensitive) != 0)
+    if (!equalsNoCase(scheme, u"http") && !equalsNoCase(scheme, u"https") &&
+        !equalsNoCase(scheme, u"ftp"))
       return at + 1;
     if (from > 0 && (isAsciiLetter(m_text[from - 1]) || isAsciiDigit(m_text[from - 1])))
       return at + 1;
@@ -712,11 +765,29 @@ private:
     return n + 1;
   }
 
+  // Where `c` next stands on the line from `at` on (-1: nowhere), the
+  // answer kept, so that a line of many openings without their end is read
+  // once and not once for each.
+  struct Found {
+    qsizetype from = -1; // searched from here to the line's end
+    qsizetype at = -1;
+  };
+  qsizetype nextOnLine(Found& found, QChar c, qsizetype at, qsizetype end) const {
+    if (found.from < 0 || at < found.from || (found.at >= 0 && found.at < at)) {
+      const qsizetype k = m_text.mid(at, end - at).indexOf(c);
+      found = {at, k < 0 ? -1 : at + k};
+    }
+    return found.at;
+  }
+
   QStringView m_text;
   std::vector<Span>* m_spans;
-  QByteArray m_frames;
-  std::vector<Opened> m_opened;
-  std::vector<int> m_region;
+  quint32 m_wanted;
+  Found m_closeBracket;
+  Found m_closeAngle;
+  Stack<char> m_frames;
+  Stack<Opened> m_opened;
+  Stack<int> m_region;
   int m_lowest;
   quint8 m_emphasis = 0;
   int m_boldSpan = -1;
@@ -774,7 +845,8 @@ Scan scan(QStringView text, const State& in, Bounds bounds, std::vector<Span>* s
 Outline outline(QStringView text) {
   Outline result;
   std::vector<Span> spans;
-  const Scan whole = scan(text, State{}, Bounds{}, &spans);
+  const quint32 wanted = 1u << int(Style::Heading) | 1u << int(Style::Unbalanced);
+  const Scan whole = Scanner(text, State{}, &spans, wanted).run(Bounds{});
   for (const Span& span : spans) {
     if (span.style == Style::Unbalanced) {
       result.unbalanced.push_back(span);
@@ -796,6 +868,55 @@ Outline outline(QStringView text) {
   std::sort(result.unbalanced.begin(), result.unbalanced.end(),
             [](const Span& a, const Span& b) { return a.from < b.from; });
   return result;
+}
+
+QString shownText(QStringView markup) {
+  QString shown;
+  qsizetype at = 0;
+  const auto skipTo = [&](qsizetype end, qsizetype after) {
+    at = end < 0 ? markup.size() : end + after;
+  };
+  while (at < markup.size()) {
+    const QStringView rest = markup.mid(at);
+    if (rest.startsWith(u"<!--")) {
+      skipTo(markup.indexOf(u"-->", at + 4), 3);
+    } else if (startsWithNoCase(rest, 0, u"<ref") && rest.size() > 4 &&
+               (isSpace(rest[4]) || rest[4] == u'>' || rest[4] == u'/')) {
+      const qsizetype gt = markup.indexOf(u'>', at);
+      if (gt < 0 || markup[gt - 1] == u'/') {
+        skipTo(gt, 1);
+      } else {
+        const qsizetype close = markup.indexOf(u"</ref", gt, Qt::CaseInsensitive);
+        skipTo(close < 0 ? -1 : markup.indexOf(u'>', close), 1);
+      }
+    } else if (rest.startsWith(u'<') && rest.size() > 1 &&
+               (isAsciiLetter(rest[1]) || rest[1] == u'/') && rest.indexOf(u'>') > 0) {
+      skipTo(markup.indexOf(u'>', at), 1);
+    } else if (rest.startsWith(u"[[") && rest.indexOf(u"]]") > 0) {
+      const QStringView inner = rest.mid(2, rest.indexOf(u"]]") - 2);
+      const qsizetype pipe = inner.indexOf(u'|');
+      QStringView label = pipe < 0 ? inner : inner.mid(pipe + 1);
+      if (pipe < 0 && label.startsWith(u':'))
+        label = label.mid(1);
+      shown += shownText(label);
+      at += inner.size() + 4;
+    } else if (rest.startsWith(u'[') && rest.indexOf(u']') > 0 &&
+               (startsWithNoCase(rest, 1, u"http") || startsWithNoCase(rest, 1, u"ftp://") ||
+                rest.mid(1).startsWith(u"//"))) {
+      const QStringView inner = rest.mid(1, rest.indexOf(u']') - 1);
+      const qsizetype space = inner.indexOf(u' ');
+      if (space >= 0)
+        shown += shownText(inner.mid(space + 1));
+      at += inner.size() + 2;
+    } else if (rest.startsWith(u"''")) {
+      while (at < markup.size() && markup[at] == u'\'')
+        ++at;
+    } else {
+      shown += rest[0];
+      ++at;
+    }
+  }
+  return shown.simplified();
 }
 
 } // namespace qm::markup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 #include <vector>
 
@@ -114,6 +115,12 @@ struct Heading {
 // The heading level of the line `line` (without its line break), 0 when it
 // is none; `textFrom`, `textTo` get its text's bounds.
 int headingLevel(QStringView line, qsizetype* textFrom = nullptr, qsizetype* textTo = nullptr);
+
+// A heading's text as the wiki shows it: links as their labels (or
+// targets), external links as their labels, no quotes for bold and italic,
+// no comments, references or tags. Templates stay as written: what they
+// show is the wiki's to know.
+QString shownText(QStringView markup);
 
 // The whole text read at once: its headings (outside comments, nowiki and
 // pre) and every mark without a partner, each in text order.

@@ -78,15 +78,18 @@ void MarkupHighlighter::restartStyles() {
 }
 
 int MarkupHighlighter::intern(const markup::State& state) {
+  // Block after block ends in the same state, most often the empty one.
+  if (!m_states.empty() && m_states[size_t(m_lastInterned)] == state)
+    return m_lastInterned;
   QByteArray key = state.frames;
   key.append(char(state.emphasis));
   const auto found = m_stateIndex.constFind(key);
   if (found != m_stateIndex.cend())
-    return found.value();
+    return m_lastInterned = found.value();
   m_states.push_back(state);
   const int index = int(m_states.size()) - 1;
   m_stateIndex.insert(key, index);
-  return index;
+  return m_lastInterned = index;
 }
 
 markup::Bounds MarkupHighlighter::boundsOf(const QTextBlock& block) const {

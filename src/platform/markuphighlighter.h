@@ -70,6 +70,7 @@ private:
   // of its entry state's frames stayed open all through it), -1 unknown.
   std::vector<markup::State> m_states;
   QHash<QByteArray, int> m_stateIndex;
+  int m_lastInterned = 0;
 
   // Blocks from m_staleFrom on may hold states no longer true; past
   // m_editedTo only because a block before them changed its state.

@@ -21,14 +21,14 @@ constexpr Look kLooks[] = {
     {Style::LinkBracket, 0x5a6f8f},  {Style::LinkTarget, 0x0645ad},
     {Style::LinkLabel, 0x0b6e69},    {Style::FileTarget, 0x7b3fa0},
     {Style::CategoryTarget, 0x8a5a00}, {Style::ExternalUrl, 0x3366bb},
-    {Style::ExternalLabel, 0x0b6e69}, {Style::TemplateBracket, 0xa11d8f, true},
-    {Style::TemplateName, 0xa11d8f}, {Style::TemplatePipe, 0xc2185b, true},
+    {Style::ExternalLabel, 0x0b6e69}, {Style::TemplateBracket, 0xa11d8f},
+    {Style::TemplateName, 0xa11d8f}, {Style::TemplatePipe, 0xc2185b},
     {Style::ParameterName, 0x6a1b9a}, {Style::Parameter, 0xd35400},
-    {Style::Emphasis, 0x808080},     {Style::Comment, 0x72777d, false, true},
+    {Style::Emphasis, 0x808080},     {Style::Comment, 0x72777d, false},
     {Style::Verbatim, 0x6d4c41},     {Style::Tag, 0x2e7d32},
-    {Style::TableMark, 0xc62828, true}, {Style::ListMark, 0xad1457, true},
-    {Style::Signature, 0x00695c, true}, {Style::MagicWord, 0x4527a0, true},
-    {Style::CharacterRef, 0x00838f}, {Style::Redirect, 0xb71c1c, true},
+    {Style::TableMark, 0xc62828}, {Style::ListMark, 0xad1457},
+    {Style::Signature, 0x00695c}, {Style::MagicWord, 0x4527a0},
+    {Style::CharacterRef, 0x00838f}, {Style::Redirect, 0xb71c1c},
 };
 
 // The same hue, light enough to read on a dark background.
