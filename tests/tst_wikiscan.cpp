@@ -60,6 +60,7 @@ private Q_SLOTS:
   void headings();
   void unbalanced_data();
   void unbalanced();
+  void longTextReadInPieces();
   void shownHeadingText_data();
   void shownHeadingText();
 };
@@ -308,6 +309,32 @@ void TestWikiScan::unbalanced() {
   for (const Span& span : outline(text).unbalanced)
     got << text.mid(span.from, span.length) + u'@' + QString::number(span.from);
   QCOMPARE(got.join(u' '), expected);
+}
+
+// A text of several pieces: what is open at the end of one piece is closed
+// in a later one or reported where it was opened; headings keep their
+// places; the progress hears of every piece.
+void TestWikiScan::longTextReadInPieces() {
+  const QString filler = u"東京は日本の首都である。[[東京]]\n"_s.repeated(60000); // 1.08M
+  const QString text = u"{{a\n"_s + filler + u"}}\n== 中 ==\n[[b\n"_s + filler +
+                       u"<ref>\n"_s + filler + u"== 末 ==\n"_s;
+  qint64 heard = 0;
+  const Outline read = outline(text, [&](qint64 done, qint64 total) {
+    heard = done;
+    return total == text.size();
+  });
+  QCOMPARE(heard, text.size());
+  QStringList problems;
+  for (const Span& span : read.unbalanced)
+    problems << text.mid(span.from, span.length) + u'@' + QString::number(span.from);
+  const qsizetype link = text.indexOf(u"[[b");
+  const qsizetype ref = text.indexOf(u"<ref>");
+  QCOMPARE(problems, QStringList({u"[[@"_s + QString::number(link),
+                                  u"<ref>@"_s + QString::number(ref)}));
+  QCOMPARE(read.headings.size(), size_t(2));
+  QCOMPARE(read.headings[0].lineFrom, text.indexOf(u"== 中 =="));
+  QCOMPARE(read.headings[1].lineFrom, text.indexOf(u"== 末 =="));
+  QCOMPARE(text.mid(read.headings[1].textFrom, 1), u"末"_s);
 }
 
 void TestWikiScan::shownHeadingText_data() {

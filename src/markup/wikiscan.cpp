@@ -843,30 +843,63 @@ Scan scan(QStringView text, const State& in, Bounds bounds, std::vector<Span>* s
 }
 
 Outline outline(QStringView text) {
-  Outline result;
-  std::vector<Span> spans;
+  return outline(text, Progress{});
+}
+
+// Pieces end at line breaks, so that no line is read in two. Frames left
+// open by one piece are closed in a later one only by their own closing
+// mark (a link, which could end otherwise, never goes on past its line):
+// the openings still open are kept across the pieces, innermost last.
+Outline outline(QStringView text, const Progress& progress) {
+  constexpr qsizetype kPiece = 1 << 20;
   const quint32 wanted = 1u << int(Style::Heading) | 1u << int(Style::Unbalanced);
-  const Scan whole = Scanner(text, State{}, &spans, wanted).run(Bounds{});
-  for (const Span& span : spans) {
-    if (span.style == Style::Unbalanced) {
-      result.unbalanced.push_back(span);
-    } else if (span.style == Style::Heading) {
+  Outline result;
+  State state;
+  std::vector<Opening> open;
+  qsizetype from = 0;
+  for (;;) {
+    qsizetype to = std::min(text.size(), from + kPiece);
+    if (to < text.size()) {
+      to = text.indexOf(u'\n', to);
+      if (to < 0)
+        to = text.size();
+    }
+    const QStringView piece = text.mid(from, to - from);
+    std::vector<Span> spans;
+    const Scan scanned = Scanner(piece, state, &spans, wanted).run(Bounds{});
+    for (Span span : spans) {
+      span.from += from;
+      if (span.style == Style::Unbalanced) {
+        result.unbalanced.push_back(span);
+        continue;
+      }
       Heading heading;
       heading.level = span.level;
       heading.lineFrom = span.from;
       heading.lineTo = span.from + span.length;
-      qsizetype from = 0;
-      qsizetype to = 0;
-      headingLevel(text.mid(span.from, span.length), &from, &to);
-      heading.textFrom = span.from + from;
-      heading.textTo = span.from + to;
+      qsizetype textFrom = 0;
+      qsizetype textTo = 0;
+      headingLevel(text.mid(span.from, span.length), &textFrom, &textTo);
+      heading.textFrom = span.from + textFrom;
+      heading.textTo = span.from + textTo;
       result.headings.push_back(heading);
     }
+    open.resize(std::min(open.size(), size_t(scanned.lowest)));
+    for (Opening opening : scanned.open) {
+      opening.from += from;
+      open.push_back(opening);
+    }
+    state = scanned.end;
+    if (progress)
+      progress(to, text.size());
+    if (to >= text.size())
+      break;
+    from = to + 1;
   }
-  for (const Opening& opening : whole.open)
+  for (const Opening& opening : open)
     result.unbalanced.push_back({opening.from, opening.length, Style::Unbalanced, 0});
-  std::sort(result.unbalanced.begin(), result.unbalanced.end(),
-            [](const Span& a, const Span& b) { return a.from < b.from; });
+  std::stable_sort(result.unbalanced.begin(), result.unbalanced.end(),
+                   [](const Span& a, const Span& b) { return a.from < b.from; });
   return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/progress.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -129,5 +131,8 @@ struct Outline {
   std::vector<Span> unbalanced;
 };
 Outline outline(QStringView text);
+// The same, a piece at a time: `progress` hears how many characters are
+// read (a stop asked for is not heard: the outline is read whole).
+Outline outline(QStringView text, const Progress& progress);
 
 } // namespace qm::markup

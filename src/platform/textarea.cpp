@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <utility>
 
@@ -52,6 +54,15 @@ void TextArea::showStore(QTextDocument* store) {
   setTextCursor(QTextCursor(store));
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
+}
+
+void TextArea::showAtTop(qsizetype position) {
+  selectRange(position, position);
+  // The vertical scroll bar of a plain text edit counts rows.
+  const int at = textCursor().position();
+  const QTextBlock block = document()->findBlock(at);
+  const QTextLine row = block.layout()->lineForTextPosition(at - block.position());
+  verticalScrollBar()->setValue(block.firstLineNumber() + (row.isValid() ? row.lineNumber() : 0));
 }
 
 QString TextArea::modelText() const {

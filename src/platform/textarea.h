@@ -60,6 +60,9 @@ public:
   Range selectedRange() const;
   // Selects [from, to), the caret at `to`, and scrolls it into view.
   void selectRange(qsizetype from, qsizetype to);
+  // Puts the caret at `position`, nothing selected, and scrolls so that its
+  // row is the first one shown (as far as the text below it allows).
+  void showAtTop(qsizetype position);
   // Keeps the selection's start as the caret, nothing selected, and scrolls
   // it into view.
   void collapseSelection();

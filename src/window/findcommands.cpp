@@ -6,6 +6,7 @@
 #include "search/replacement.h"
 #include "search/searcher.h"
 #include "window/finddialog.h"
+#include "window/keyaction.h"
 #include "window/shortcutrouter.h"
 
 #include <algorithm>
@@ -34,24 +35,16 @@ public:
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-QAction* makeKey(QObject* parent, const char* name, QKeySequence key) {
-  auto* action = new QAction(parent);
-  action->setObjectName(QLatin1String(name));
-  action->setShortcut(key);
-  action->setShortcutContext(Qt::WindowShortcut);
-  return action;
-}
-
 } // namespace
 
 FindCommands::FindCommands(TextArea* document, ShortcutRouter* router, QWidget* window)
     : QObject(window), m_document(document), m_router(router), m_window(window) {
   Q_ASSERT(document && router && window);
   const QList<QAction*> keys = {
-      makeKey(this, "findKey", QKeySequence(Qt::CTRL | Qt::Key_F)),
-      makeKey(this, "replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H)),
-      makeKey(this, "findNextKey", QKeySequence(Qt::Key_F3)),
-      makeKey(this, "findPreviousKey", QKeySequence(Qt::SHIFT | Qt::Key_F3)),
+      makeKeyAction(this, "findKey", QKeySequence(Qt::CTRL | Qt::Key_F)),
+      makeKeyAction(this, "replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H)),
+      makeKeyAction(this, "findNextKey", QKeySequence(Qt::Key_F3)),
+      makeKeyAction(this, "findPreviousKey", QKeySequence(Qt::SHIFT | Qt::Key_F3)),
   };
   connect(keys[0], &QAction::triggered, this, &FindCommands::openFind);
   connect(keys[1], &QAction::triggered, this, &FindCommands::openReplace);

@@ -8,6 +8,7 @@
 #include "platform/textarea.h"
 #include "recovery/journal.h"
 #include "window/findcommands.h"
+#include "window/outlinecommands.h"
 #include "window/shortcutrouter.h"
 
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ TQuillmark::TQuillmark(QWidget* parent) : QMainWindow(parent) {
     m_router->watch(area);
   createMenus();
   m_findCommands = new qm::FindCommands(m_documentArea, m_router, this);
+  m_outlineCommands = new qm::OutlineCommands(m_documentArea, m_router, this);
 
   m_dateSeparator = qm::dateSeparator(QLocale::system());
 

@@ -13,6 +13,7 @@ class DocumentFile;
 class TextArea;
 class FontDialog;
 class FindCommands;
+class OutlineCommands;
 class ShortcutRouter;
 } // namespace qm
 
@@ -67,6 +68,7 @@ public:
 
   // Find and replace in the document, reached by keys no menu item owns.
   qm::FindCommands* findCommands() const { return m_findCommands; }
+  qm::OutlineCommands* outlineCommands() const { return m_outlineCommands; }
 
   // The window's and the application's icon.
   static QIcon icon();
@@ -137,6 +139,7 @@ private:
   // field.
   qm::ShortcutRouter* m_router = nullptr;
   qm::FindCommands* m_findCommands = nullptr;
+  qm::OutlineCommands* m_outlineCommands = nullptr;
   QChar m_dateSeparator;
   qint64 m_fileSizeLimit = qm::textfile::kDefaultSizeLimit;
   qm::BusyFeedback::Delays m_busyDelays;
