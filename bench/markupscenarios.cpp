@@ -1,13 +1,15 @@
 // The markup's styles against the same editor without them, in the same
 // run: opening 20 MB and 100 MB, a key typed in 20 MB, in a 1,000-char
 // paragraph and in a 100,000-char line, Ctrl+End on 20 MB just opened, and
-// paging down through it.
+// paging down through it. The outline: Ctrl+J on 20 MB and 100 MB, and a
+// key typed with the outline open against one with it closed.
 
 #include "context.h"
 #include "editorwindow.h"
 #include "platform/textarea.h"
 #include "settle.h"
 #include "support/windowparts.h"
+#include "window/outlinecommands.h"
 
 #include <memory>
 #include <QTest>
@@ -97,12 +99,51 @@ void moving(const Context& context) {
                       pages, 1.2);
 }
 
+// A window's own key on a window just opened and shown, until the window it
+// opens is up and painted.
+Nanos windowKey(const QString& path, int key) {
+  EditorWindow editor(path);
+  qm::TextArea* memo = qmtest::documentArea(&editor.window);
+  showActive(&editor.window, memo);
+  return timed([&] {
+    QTest::keyClick(memo, Qt::Key(key), Qt::ControlModifier);
+    settle();
+  });
+}
+
+void outline(const Context& context) {
+  const struct {
+    const char* label;
+    QString path;
+    int reps;
+  } files[] = {{"Ctrl+J, outline of 20 MB", context.inputs.mb20, 5},
+               {"Ctrl+J, outline of 100 MB", context.inputs.mb100, 3}};
+  for (const auto& file : files) {
+    const Samples samples =
+        interleave(context.reps(file.reps), [&] { return windowKey(file.path, Qt::Key_J); },
+                   [&] { return windowKey(file.path, Qt::Key_F); });
+    context.report->add(QString::fromLatin1(file.label),
+                        QStringLiteral("Ctrl+F, the find dialog on the same text"), samples, 0);
+  }
+  EditorWindow open(context.inputs.mb20);
+  EditorWindow closed(context.inputs.mb20);
+  open.window.outlineCommands()->openOutline();
+  settle();
+  const Samples samples = interleave(
+      context.reps(21),
+      [&] { return typeInMiddle(&open.window, qmtest::documentArea(&open.window)); },
+      [&] { return typeInMiddle(&closed.window, qmtest::documentArea(&closed.window)); });
+  context.report->add(QStringLiteral("type a key, middle of 20 MB, outline open"),
+                      QStringLiteral("the same with the outline closed"), samples, 1.2);
+}
+
 } // namespace
 
 void runMarkupScenarios(const Context& context) {
   opening(context);
   typing(context);
   moving(context);
+  outline(context);
 }
 
 } // namespace bench
