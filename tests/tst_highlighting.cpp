@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -126,6 +127,7 @@ private Q_SLOTS:
   void stylesReadable();
   void textUntouched();
   void keyRepaintsItsBlock();
+  void composingKeepsItsUnderline();
 };
 
 void TestHighlighting::editsStyleAsFromScratch_data() {
@@ -289,6 +291,39 @@ void TestHighlighting::keyRepaintsItsBlock() {
   QTest::keyClicks(&styled.area, u"{{"_s);
   QCOMPARE(block.count(), 2);
   QCOMPARE(everything.count(), 0);
+}
+
+// An input method composing in a styled line: its composing text keeps the
+// input method's underline when the line is styled again, and the styles
+// after it move on with the text.
+void TestHighlighting::composingKeepsItsUnderline() {
+  StyledArea styled;
+  styled.area.model()->loadText(u"[[東京]]と[[大阪]]"_s);
+  styled.paint();
+  styled.area.setFocus();
+  styled.area.selectRange(7, 7);
+  QTextCharFormat composing;
+  composing.setFontUnderline(true);
+  composing.setUnderlineStyle(QTextCharFormat::DashUnderline);
+  QInputMethodEvent preedit(u"きょう"_s, {{QInputMethodEvent::TextFormat, 0, 3, composing}});
+  QApplication::sendEvent(&styled.area, &preedit);
+  // Styled again from scratch, as a change of the palette has it.
+  styled.area.setPalette(QPalette(Qt::black, Qt::white));
+  styled.paint();
+  QTextLayout* layout = styled.area.document()->firstBlock().layout();
+  QCOMPARE(layout->preeditAreaText(), u"きょう"_s);
+  bool underlined = false;
+  int secondLink = -1;
+  for (const QTextLayout::FormatRange& range : layout->formats()) {
+    if (range.start == 7 && range.length == 3 &&
+        range.format.underlineStyle() == QTextCharFormat::DashUnderline)
+      underlined = true;
+    if (range.length == 2 && range.start > 7 && secondLink < 0)
+      secondLink = range.start;
+  }
+  QVERIFY(underlined);
+  // "[[大阪" starts at 7 in the text, at 10 with the composing text before.
+  QCOMPARE(secondLink, 10);
 }
 
 QTEST_MAIN(TestHighlighting)

@@ -188,6 +188,22 @@ bool MarkupHighlighter::styleBlock(const QTextBlock& block, QDeadlineTimer lookA
   mark->complete = complete;
 
   QTextLayout* layout = block.layout();
+  // While an input method composes in the block, the layout holds its text
+  // and the input method's own formats for it (the composing underline):
+  // those stay, and the styles after it move on by its length.
+  if (const int preedit = int(layout->preeditAreaText().size()); preedit > 0) {
+    const int at = layout->preeditAreaPosition();
+    for (QTextLayout::FormatRange& range : ranges) {
+      if (range.start >= at)
+        range.start += preedit;
+      else if (range.start + range.length > at)
+        range.length += preedit;
+    }
+    for (const QTextLayout::FormatRange& range : layout->formats()) {
+      if (range.start >= at && range.start + range.length <= at + preedit)
+        ranges.append(range);
+    }
+  }
   if (layout->formats() != ranges) {
     layout->setFormats(ranges);
     const QScopedValueRollback<bool> styling(m_styling, true);
