@@ -7,7 +7,10 @@
 #include "window/outlinecommands.h"
 #include "window/outlinedialog.h"
 
+#include "support/files.h"
+
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -68,6 +71,7 @@ class OutlineTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
   void opensOnTheHeadingsAsATree();
+  void headingsOfAnOpenedFile();
   void filterFoldsWidthAndCase_data();
   void filterFoldsWidthAndCase();
   void enterJumpsToTheHeading();
@@ -95,6 +99,37 @@ void OutlineTest::opensOnTheHeadingsAsATree() {
   QTRY_COMPARE(focusedName(), u"Memo1"_s);
   QVERIFY(dialog->isVisible());
   openOutline(shown);
+}
+
+// A file as Open reads it: CR LF line breaks, short lines joined in stored
+// blocks and a heading line longer than a stored block keeps whole. The
+// headings are listed, and a jump puts the caret at the start of the
+// heading's line.
+void OutlineTest::headingsOfAnOpenedFile() {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"article.txt"_s);
+  const QByteArray longTitle = QByteArray("\x82\xa0").repeated(12000); // あ
+  QByteArray bytes;
+  for (int k = 0; k < 40; ++k)
+    bytes += "line " + QByteArray::number(k) + "\r\n";
+  bytes += "== first ==\r\n";
+  for (int k = 0; k < 40; ++k)
+    bytes += "line " + QByteArray::number(k) + "\r\n";
+  bytes += "=== " + longTitle + " ===\r\nlast";
+  QVERIFY(qmtest::putFile(path, bytes));
+  ShownWindow shown;
+  shown.window.openFile(path);
+  QTRY_VERIFY(shown.documentArea()->model()->length() > 12000);
+  openOutline(shown);
+  QTreeWidget* tree = headings(shown.window);
+  QCOMPARE(tree->topLevelItemCount(), 1);
+  QCOMPARE(tree->topLevelItem(0)->text(0), u"first"_s);
+  QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString(12000, u'あ'));
+  shown.key(Qt::Key_Down);
+  shown.key(Qt::Key_Return);
+  QTRY_COMPARE(QApplication::focusWidget(), shown.documentArea());
+  const QString text = shown.documentArea()->model()->text();
+  QCOMPARE(shown.documentArea()->caretPosition(), text.indexOf(u"=== あ"));
 }
 
 void OutlineTest::filterFoldsWidthAndCase_data() {

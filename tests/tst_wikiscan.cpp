@@ -264,6 +264,8 @@ void TestWikiScan::headings_data() {
   QTest::newRow("with link, template and ref")
       << QStringLiteral("== [[東京|都]]{{a}}<ref>x</ref> ==") << "2:[[東京|都]]{{a}}<ref>x</ref>@0";
   QTest::newRow("last line without break") << QStringLiteral("x\n== 最後 ==") << "2:最後@2";
+  QTest::newRow("carriage return before the break") << QStringLiteral("== a ==\r\nx")
+                                                    << "2:a@0";
   QTest::newRow("line separator as break") << QStringLiteral("x\u2028== a ==\u2028y")
                                            << "2:a@2";
   QTest::newRow("comment after the closing signs")
