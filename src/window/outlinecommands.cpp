@@ -48,7 +48,6 @@ OutlineCommands::OutlineCommands(TextArea* document, ShortcutRouter* router, QWi
   window->addActions(keys);
   router->addItems(keys);
 
-  m_reader.setMaxThreadCount(1);
   m_pause.setSingleShot(true);
   m_pause.setInterval(kPause);
   connect(&m_pause, &QTimer::timeout, this, &OutlineCommands::readInBackground);
@@ -63,7 +62,8 @@ OutlineCommands::OutlineCommands(TextArea* document, ShortcutRouter* router, QWi
 }
 
 OutlineCommands::~OutlineCommands() {
-  m_reader.waitForDone();
+  if (m_reader)
+    m_reader->waitForDone();
 }
 
 OutlineDialog* OutlineCommands::makeDialog() {
@@ -120,7 +120,11 @@ void OutlineCommands::readInBackground() {
   const Document* model = m_document->model();
   const QString text = model->text();
   const quint64 revision = model->revision();
-  m_reader.start([this, text, revision] {
+  if (!m_reader) {
+    m_reader = std::make_unique<QThreadPool>();
+    m_reader->setMaxThreadCount(1);
+  }
+  m_reader->start([this, text, revision] {
     std::shared_ptr<const Read> read = readOutline(text, revision, Progress{});
     QMetaObject::invokeMethod(
         this,

@@ -64,9 +64,10 @@ private:
   QPointer<OutlineDialog> m_dialog;
   std::shared_ptr<const Read> m_read;
   QTimer m_pause;
-  // One reading at a time; a reading still going when this goes is waited
-  // for, so that it never reports to an object gone.
-  QThreadPool m_reader;
+  // One reading at a time, on a pool made for the first (most sessions
+  // never read in the background); a reading still going when this goes is
+  // waited for, so that it never reports to an object gone.
+  std::unique_ptr<QThreadPool> m_reader;
 };
 
 } // namespace qm
