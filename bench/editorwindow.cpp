@@ -26,6 +26,19 @@ EditorWindow::EditorWindow(const QString& path, Markup markup) {
   settle();
 }
 
+Nanos loadEditor(const QString& path, EditorWindow::Markup markup) {
+  TQuillmark window;
+  if (markup == EditorWindow::Markup::Plain)
+    withoutMarkupStyles(window);
+  showExposed(&window);
+  const Nanos time = timed([&] {
+    require(window.loadDocument(path), "loading in the editor");
+    settle();
+  });
+  require(laidOut(qmtest::documentArea(&window)), "the editor showing the loaded text");
+  return time;
+}
+
 int endOf(const QPlainTextEdit* edit) {
   return edit->document()->characterCount() - 1;
 }

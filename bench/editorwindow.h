@@ -1,5 +1,6 @@
 #pragma once
 
+#include "timing.h"
 #include "window/quillmark.h"
 
 class QPlainTextEdit;
@@ -16,6 +17,9 @@ public:
 
   TQuillmark window;
 };
+
+// Open's own work on a fresh, shown window, until the text is on screen.
+Nanos loadEditor(const QString& path, EditorWindow::Markup markup = EditorWindow::Markup::Styled);
 
 // Takes the markup styles away from the window's document area.
 void withoutMarkupStyles(TQuillmark& window);

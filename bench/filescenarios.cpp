@@ -3,6 +3,7 @@
 
 #include "barecodec.h"
 #include "context.h"
+#include "editorwindow.h"
 #include "document/document.h"
 #include "document/documentfile.h"
 #include "platform/textarea.h"
@@ -24,18 +25,6 @@ namespace {
 
 const QString kBareLoad = QStringLiteral("read + iconv + CR LF + setPlainText");
 const QString kBareSave = QStringLiteral("toPlainText + CR LF + iconv + one write");
-
-// Open's own work on a fresh, shown window, until the text is on screen.
-Nanos loadEditor(const QString& path) {
-  TQuillmark window;
-  showExposed(&window);
-  const Nanos time = timed([&] {
-    require(window.loadDocument(path), "loading in the editor");
-    settle();
-  });
-  require(laidOut(qmtest::documentArea(&window)), "the editor showing the loaded text");
-  return time;
-}
 
 void loadBare(BareWindow& window, const QString& path) {
   {

@@ -22,19 +22,6 @@ using Markup = EditorWindow::Markup;
 
 const QString kPlain = QStringLiteral("the same without markup styles");
 
-Nanos open(const QString& path, Markup markup) {
-  TQuillmark window;
-  if (markup == Markup::Plain)
-    withoutMarkupStyles(window);
-  showExposed(&window);
-  const Nanos time = timed([&] {
-    require(window.loadDocument(path), "loading in the editor");
-    settle();
-  });
-  require(laidOut(qmtest::documentArea(&window)), "the editor showing the loaded text");
-  return time;
-}
-
 void opening(const Context& context) {
   const struct {
     const char* label;
@@ -43,8 +30,8 @@ void opening(const Context& context) {
   } files[] = {{"open 20 MB", context.inputs.mb20, 7}, {"open 100 MB", context.inputs.mb100, 3}};
   for (const auto& file : files) {
     const Samples samples = interleave(
-        context.reps(file.reps), [&] { return open(file.path, Markup::Styled); },
-        [&] { return open(file.path, Markup::Plain); });
+        context.reps(file.reps), [&] { return loadEditor(file.path, Markup::Styled); },
+        [&] { return loadEditor(file.path, Markup::Plain); });
     context.report->add(QString::fromLatin1(file.label) + QStringLiteral(", markup styled"),
                         kPlain, samples, 1.05);
   }

@@ -452,9 +452,7 @@ private:
     case u'\'':
       return quotes(at, end);
     case u'~': {
-      qsizetype n = 0;
-      while (n < rest.size() && rest[n] == u'~')
-        ++n;
+      const qsizetype n = runOf(u'~', at, end);
       if (n >= 3 && n <= 5)
         emit(at, at + n, Style::Signature);
       return at + n;
@@ -588,10 +586,16 @@ private:
     return to;
   }
 
-  qsizetype openBraces(qsizetype at, qsizetype end) {
+  // How many times `c` stands in a row from `at` on.
+  qsizetype runOf(QChar c, qsizetype at, qsizetype end) const {
     qsizetype run = 0;
-    while (at + run < end && m_text[at + run] == u'{')
+    while (at + run < end && m_text[at + run] == c)
       ++run;
+    return run;
+  }
+
+  qsizetype openBraces(qsizetype at, qsizetype end) {
+    qsizetype run = runOf(u'{', at, end);
     // {| opens a table only at a line's start; elsewhere it is a brace.
     qsizetype pos = at;
     while (run >= 2) {
@@ -618,9 +622,7 @@ private:
   }
 
   qsizetype closeBraces(qsizetype at, qsizetype end) {
-    qsizetype run = 0;
-    while (at + run < end && m_text[at + run] == u'}')
-      ++run;
+    qsizetype run = runOf(u'}', at, end);
     qsizetype pos = at;
     while (run >= 2) {
       // A link left open inside a template ends with it.
@@ -690,9 +692,7 @@ private:
   // '' italic, ''' bold, ''''' both; of four, the first is text; of more
   // than five, all but the last five.
   qsizetype quotes(qsizetype at, qsizetype end) {
-    qsizetype run = 0;
-    while (at + run < end && m_text[at + run] == u'\'')
-      ++run;
+    qsizetype run = runOf(u'\'', at, end);
     if (run < 2)
       return at + run;
     qsizetype from = at;

@@ -4,8 +4,8 @@
 # closes: the test never moves the focus itself. Ctrl+J opens the window,
 # letters typed filter the headings, Enter jumps to the one left, and the
 # next keys typed land at the start of its line. Esc closes the window and
-# the main window has the keyboard again. The saved file shows where the
-# keys went.
+# the main window has the keyboard again. The file saved through Save As
+# shows where the keys went.
 #
 # Usage (under an X server, e.g. with_xvfb.sh): outline.sh QUILLMARK OUTPUT_DIR
 set -euo pipefail
@@ -17,11 +17,7 @@ work=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 
 start_window_manager
-"$app" &
-app_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^WIKIPEDIA The Free Encyclopedia$' |
-  head -n 1) || fail "the main window did not appear"
-poll focus_is "$main" || fail "the window manager did not give the main window the focus"
+start_app
 
 type_text $'== alpha ==\nfirst\n== beta ==\nsecond'
 xdotool key ctrl+j
@@ -38,16 +34,9 @@ xdotool key Escape
 poll focus_is "$main" || fail "the focus did not come back after Esc"
 type_text '!'
 
-# Saved through the save dialog, which Ctrl+S opens for a text never saved.
 printf '== alpha ==\r\nfirst\r\nMARK!== beta ==\r\nsecond' >"$work/expected.txt"
-xdotool key ctrl+s
-poll focus_is_not "$main" || fail "the save dialog did not take the focus"
-xdotool key ctrl+a
-xdotool type --delay 10 "$work/saved.txt"
-xdotool key Return
-poll file_has_size "$work/saved.txt" "$(stat -c %s "$work/expected.txt")" || fail "nothing saved"
+save_as "$work/saved.txt" "$work/saved.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$work/saved.txt" || fail "saved bytes differ: $(cat "$work/saved.txt")"
-poll focus_is "$main" || fail "the focus did not come back after saving"
 
 exit_without_saving
 echo "passed"
