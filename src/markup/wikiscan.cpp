@@ -93,15 +93,21 @@ private:
 };
 
 // The characters the inline scan stops at; every other one is plain text.
-constexpr std::array<bool, 128> kSpecial = [] {
-  std::array<bool, 128> special{};
-  for (char c : {'<', '[', ']', '{', '}', '|', '=', '!', '\'', '~', '_', '&', ':'})
+using Specials = std::array<bool, 128>;
+constexpr Specials specials(std::initializer_list<char> chars) {
+  Specials special{};
+  for (char c : chars)
     special[size_t(c)] = true;
   return special;
-}();
-bool isSpecial(QChar c) {
-  return c.unicode() < 128 && kSpecial[c.unicode()];
 }
+constexpr Specials kSpecial =
+    specials({'<', '[', ']', '{', '}', '|', '=', '!', '\'', '~', '_', '&', ':'});
+// Where only the state at the end is asked for: the marks that only style
+// (signatures, magic words, references, addresses, table cells) are passed
+// over, and so are quotes when the text ends a line, which ends bold and
+// italic text.
+constexpr Specials kStateSpecial = specials({'<', '[', ']', '{', '}', '|', '=', '\''});
+constexpr Specials kStateSpecialNoQuotes = specials({'<', '[', ']', '{', '}', '|', '='});
 
 struct VerbatimTag {
   QStringView name;
@@ -147,6 +153,7 @@ public:
   }
 
   Scan run(Bounds bounds) {
+    m_special = m_spans ? &kSpecial : bounds.endsLine ? &kStateSpecialNoQuotes : &kStateSpecial;
     // Where each kind of line break comes next, found by Qt's vector search
     // and kept until passed: a pass over the text for each kind, not a
     // look at every character for all three.
@@ -311,7 +318,7 @@ private:
   // The marks only a line's start has; returns where the rest begins.
   qsizetype lineStart(qsizetype from, qsizetype end, bool endsLine) {
     const QStringView line = m_text.mid(from, end - from);
-    if (endsLine) {
+    if (endsLine && m_spans && line.startsWith(u'=')) {
       if (const int level = headingLevel(line))
         emit(from, end, Style::Heading, quint8(level));
     }
@@ -373,7 +380,7 @@ private:
       }
       // Most of a text is plain: passed over without a look at the state.
       const QChar* chars = m_text.data();
-      while (at < end && !isSpecial(chars[at]))
+      while (at < end && !(chars[at].unicode() < 128 && (*m_special)[chars[at].unicode()]))
         ++at;
       if (at < end)
         at = mark(at, end);
@@ -785,6 +792,7 @@ private:
   quint32 m_wanted;
   Found m_closeBracket;
   Found m_closeAngle;
+  const Specials* m_special = &kSpecial;
   Stack<char> m_frames;
   Stack<Opened> m_opened;
   Stack<int> m_region;
