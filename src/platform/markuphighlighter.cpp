@@ -41,20 +41,23 @@ struct MarkupHighlighter::Mark : QTextBlockUserData {
 };
 
 MarkupHighlighter::MarkupHighlighter(TextArea* area)
-    : QObject(area), m_area(area), m_styles(std::make_unique<MarkupStyles>(area->palette())) {
+    : QObject(area), m_area(area), m_viewport(area->viewport()),
+      m_styles(std::make_unique<MarkupStyles>(area->palette())) {
   intern(markup::State{});
   attach(area->document());
   connect(area->model(), &Document::storageReplaced, this, &MarkupHighlighter::attach);
-  area->viewport()->installEventFilter(this);
+  m_viewport->installEventFilter(this);
   area->installEventFilter(this);
 }
 
 MarkupHighlighter::~MarkupHighlighter() = default;
 
+// Events keep coming while the area's children go, the area itself half
+// gone by then: only pointers are compared until an event is one of ours.
 bool MarkupHighlighter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_area->viewport() && event->type() == QEvent::Paint)
+  if (event->type() == QEvent::Paint && watched == m_viewport)
     styleShown();
-  else if (watched == m_area && event->type() == QEvent::PaletteChange)
+  else if (event->type() == QEvent::PaletteChange && watched == m_area)
     restartStyles();
   return QObject::eventFilter(watched, event);
 }

@@ -63,6 +63,7 @@ private:
   int intern(const markup::State& state);
 
   TextArea* m_area;
+  QObject* m_viewport;
   QPointer<QTextDocument> m_store;
   std::unique_ptr<MarkupStyles> m_styles;
 
