@@ -123,6 +123,7 @@ private Q_SLOTS:
   void editsStyleAsFromScratch_data();
   void editsStyleAsFromScratch();
   void openingWithoutPartnerFarAbove();
+  void facesOfTheKinds();
   void stylesReadable_data();
   void stylesReadable();
   void textUntouched();
@@ -223,6 +224,20 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
   QTest::keyClicks(&styled.area, u"}}"_s);
   QTest::keyClick(&styled.area, Qt::Key_Home, Qt::ControlModifier);
   QTRY_VERIFY(!underlined());
+}
+
+// The kinds a face tells apart: bold and italic text, comments in italic,
+// headings bold, and a mark without a partner underlined with a wave.
+void TestHighlighting::facesOfTheKinds() {
+  const qm::MarkupStyles styles{QPalette()};
+  using qm::markup::Style;
+  QCOMPARE(styles.format(Style::Bold).fontWeight(), int(QFont::Bold));
+  QVERIFY(styles.format(Style::Italic).fontItalic());
+  QVERIFY(styles.format(Style::Comment).fontItalic());
+  for (int level = 1; level <= 6; ++level)
+    QCOMPARE(styles.format(Style::Heading, level).fontWeight(), int(QFont::Bold));
+  QCOMPARE(styles.format(Style::Unbalanced).underlineStyle(), QTextCharFormat::WaveUnderline);
+  QVERIFY(!styles.format(Style::Unbalanced).hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void TestHighlighting::stylesReadable_data() {

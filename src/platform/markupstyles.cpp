@@ -11,7 +11,6 @@ using markup::Style;
 struct Look {
   Style style;
   QRgb color; // on a light background
-  bool bold = false;
   bool italic = false;
 };
 
@@ -24,7 +23,7 @@ constexpr Look kLooks[] = {
     {Style::ExternalLabel, 0x0b6e69}, {Style::TemplateBracket, 0xa11d8f},
     {Style::TemplateName, 0xa11d8f}, {Style::TemplatePipe, 0xc2185b},
     {Style::ParameterName, 0x6a1b9a}, {Style::Parameter, 0xd35400},
-    {Style::Emphasis, 0x808080},     {Style::Comment, 0x72777d, false},
+    {Style::Emphasis, 0x808080},     {Style::Comment, 0x72777d, true},
     {Style::Verbatim, 0x6d4c41},     {Style::Tag, 0x2e7d32},
     {Style::TableMark, 0xc62828}, {Style::ListMark, 0xad1457},
     {Style::Signature, 0x00695c}, {Style::MagicWord, 0x4527a0},
@@ -48,8 +47,6 @@ MarkupStyles::MarkupStyles(const QPalette& palette) {
   for (const Look& look : kLooks) {
     QTextCharFormat& format = m_formats[size_t(look.style)];
     format.setForeground(forBackground(look.color, dark));
-    if (look.bold)
-      format.setFontWeight(QFont::Bold);
     if (look.italic)
       format.setFontItalic(true);
   }
