@@ -71,31 +71,24 @@ Nanos keyOnFresh(const QString& path, Markup markup, int key, Qt::KeyboardModifi
   });
 }
 
-void moving(const Context& context) {
-  const Samples end = interleave(
-      context.reps(5),
-      [&] { return keyOnFresh(context.inputs.mb20, Markup::Styled, Qt::Key_End, Qt::ControlModifier, 1); },
-      [&] { return keyOnFresh(context.inputs.mb20, Markup::Plain, Qt::Key_End, Qt::ControlModifier, 1); });
-  context.report->add(QStringLiteral("Ctrl+End on 20 MB just opened, markup styled"), kPlain, end,
-                      0);
-  const Samples pages = interleave(
-      context.reps(5),
-      [&] { return keyOnFresh(context.inputs.mb20, Markup::Styled, Qt::Key_PageDown, Qt::NoModifier, 40); },
-      [&] { return keyOnFresh(context.inputs.mb20, Markup::Plain, Qt::Key_PageDown, Qt::NoModifier, 40); });
-  context.report->add(QStringLiteral("40 pages down from the top of 20 MB, markup styled"), kPlain,
-                      pages, 1.2);
+// Ctrl with `key` (a window's own key), on a window just opened and shown.
+Nanos ctrlKeyOnFresh(const QString& path, int key) {
+  return keyOnFresh(path, Markup::Styled, key, Qt::ControlModifier, 1);
 }
 
-// A window's own key on a window just opened and shown, until the window it
-// opens is up and painted.
-Nanos windowKey(const QString& path, int key) {
-  EditorWindow editor(path);
-  qm::TextArea* memo = qmtest::documentArea(&editor.window);
-  showActive(&editor.window, memo);
-  return timed([&] {
-    QTest::keyClick(memo, Qt::Key(key), Qt::ControlModifier);
-    settle();
-  });
+void moving(const Context& context) {
+  const auto styledAgainstPlain = [&](int key, Qt::KeyboardModifiers modifiers, int times) {
+    return interleave(
+        context.reps(5),
+        [&] { return keyOnFresh(context.inputs.mb20, Markup::Styled, key, modifiers, times); },
+        [&] { return keyOnFresh(context.inputs.mb20, Markup::Plain, key, modifiers, times); });
+  };
+  const Samples end = styledAgainstPlain(Qt::Key_End, Qt::ControlModifier, 1);
+  context.report->add(QStringLiteral("Ctrl+End on 20 MB just opened, markup styled"), kPlain, end,
+                      0);
+  const Samples pages = styledAgainstPlain(Qt::Key_PageDown, Qt::NoModifier, 40);
+  context.report->add(QStringLiteral("40 pages down from the top of 20 MB, markup styled"), kPlain,
+                      pages, 1.2);
 }
 
 void outline(const Context& context) {
@@ -107,8 +100,8 @@ void outline(const Context& context) {
                {"Ctrl+J, outline of 100 MB", context.inputs.mb100, 3}};
   for (const auto& file : files) {
     const Samples samples =
-        interleave(context.reps(file.reps), [&] { return windowKey(file.path, Qt::Key_J); },
-                   [&] { return windowKey(file.path, Qt::Key_F); });
+        interleave(context.reps(file.reps), [&] { return ctrlKeyOnFresh(file.path, Qt::Key_J); },
+                   [&] { return ctrlKeyOnFresh(file.path, Qt::Key_F); });
     context.report->add(QString::fromLatin1(file.label),
                         QStringLiteral("Ctrl+F, the find dialog on the same text"), samples, 0);
   }

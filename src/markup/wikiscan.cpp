@@ -601,29 +601,21 @@ private:
     return run;
   }
 
+  // A run of braces opens templates two at a time and a parameter with its
+  // last three ({{{{{ is a parameter inside a template); every template's
+  // name starts after the run. ({| opens a table only at a line's start.)
   qsizetype openBraces(qsizetype at, qsizetype end) {
     qsizetype run = runOf(u'{', at, end);
-    // {| opens a table only at a line's start; elsewhere it is a brace.
+    const qsizetype names = at + run;
     qsizetype pos = at;
-    while (run >= 2) {
-      const qsizetype n = run == 3 || run == 5 ? 3 : 2;
-      if (run == 5) {
-        // {{{{{: a parameter inside a template, the template first.
-        emit(pos, pos + 2, Style::TemplateBracket);
-        push(Template, pos, 2, pos + 5);
-        pos += 2;
-        run -= 2;
-        continue;
-      }
-      if (n == 3) {
-        push(Parameter, pos, 3, pos);
-        emit(pos, pos + 3, Style::Parameter);
-      } else {
-        emit(pos, pos + 2, Style::TemplateBracket);
-        push(Template, pos, 2, pos + 2 + (run >= 4 ? 2 : 0));
-      }
-      pos += n;
-      run -= n;
+    for (; run >= 2 && run != 3; pos += 2, run -= 2) {
+      emit(pos, pos + 2, Style::TemplateBracket);
+      push(Template, pos, 2, names);
+    }
+    if (run == 3) {
+      push(Parameter, pos, 3, pos);
+      emit(pos, pos + 3, Style::Parameter);
+      return pos + 3;
     }
     return pos + run;
   }

@@ -71,7 +71,6 @@ void MarkupHighlighter::attach(QTextDocument* store) {
   m_editedTo = -1;
   m_computedTo = 0;
   m_blockCount = store->blockCount();
-  ++m_styleGeneration;
 }
 
 void MarkupHighlighter::restartStyles() {
@@ -103,17 +102,20 @@ markup::Bounds MarkupHighlighter::boundsOf(const QTextBlock& block) const {
           !block.next().isValid() || !model->isSoftBreak(end)};
 }
 
-const markup::State& MarkupHighlighter::entryState(const QTextBlock& block) const {
+// The interned state `block` starts in: the first block's is the empty one
+// (interned first), every other's the end of the block before.
+int MarkupHighlighter::entryIndex(const QTextBlock& block) const {
   const QTextBlock previous = block.previous();
   if (!previous.isValid())
-    return m_states.front();
+    return 0;
   Q_ASSERT(previous.blockNumber() < m_staleFrom && previous.userState() >= 0);
-  return m_states[size_t(indexOf(previous.userState()))];
+  return indexOf(previous.userState());
 }
 
-void MarkupHighlighter::readState(const QTextBlock& block, const markup::State& entry) {
+void MarkupHighlighter::readState(QTextBlock block) {
+  const markup::State& entry = m_states[size_t(entryIndex(block))];
   const markup::Scan scan = markup::scan(block.text(), entry, boundsOf(block), nullptr);
-  const_cast<QTextBlock&>(block).setUserState(packed(intern(scan.end), scan.lowest));
+  block.setUserState(packed(intern(scan.end), scan.lowest));
 }
 
 // Reads the states of the blocks up to `blockNumber` that are not known to
@@ -126,7 +128,7 @@ void MarkupHighlighter::computeStatesTo(int blockNumber) {
   while (block.isValid() && block.blockNumber() <= blockNumber) {
     const int number = block.blockNumber();
     const int before = block.userState();
-    readState(block, entryState(block));
+    readState(block);
     if (number > m_editedTo && number < m_computedTo && block.userState() == before) {
       m_staleFrom = m_computedTo;
       m_editedTo = -1;
@@ -155,9 +157,9 @@ int MarkupHighlighter::closesLater(const QTextBlock& block, int depth, QDeadline
   return 0;
 }
 
-bool MarkupHighlighter::styleBlock(const QTextBlock& block, QDeadlineTimer lookAhead) {
+bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead) {
   computeStatesTo(block.blockNumber());
-  const int entry = block.previous().isValid() ? indexOf(block.previous().userState()) : 0;
+  const int entry = entryIndex(block);
   auto* mark = static_cast<Mark*>(block.userData());
   if (mark && mark->entry == entry && mark->styleGeneration == m_styleGeneration &&
       (!mark->looksAhead || (mark->complete && mark->textGeneration == m_textGeneration)))
@@ -182,7 +184,7 @@ bool MarkupHighlighter::styleBlock(const QTextBlock& block, QDeadlineTimer lookA
 
   if (!mark) {
     mark = new Mark;
-    const_cast<QTextBlock&>(block).setUserData(mark);
+    block.setUserData(mark);
   }
   mark->entry = entry;
   mark->styleGeneration = m_styleGeneration;
@@ -261,20 +263,16 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     ++m_styleGeneration;
     return;
   }
-  for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    if (auto* mark = static_cast<Mark*>(block.userData()))
-      mark->entry = -1;
-    if (block == last)
-      break;
-  }
   // Typed text is styled now, inside the store's report of the change: the
   // layout that follows it takes the styles in the same pass (Qt 6.4 lays
   // out the changed blocks right after this signal). Not for blocks far
   // from any state known, which a paint reads when it needs them.
-  if (to - from > kTypedBlocks || from - m_staleFrom > kTypedBlocks)
-    return;
+  const bool styleNow = to - from <= kTypedBlocks && from - m_staleFrom <= kTypedBlocks;
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
-    styleBlock(block, QDeadlineTimer(0));
+    if (auto* mark = static_cast<Mark*>(block.userData()))
+      mark->entry = -1;
+    if (styleNow)
+      styleBlock(block, QDeadlineTimer(0));
     if (block == last)
       break;
   }

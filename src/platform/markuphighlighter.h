@@ -52,10 +52,10 @@ private:
   void attach(QTextDocument* store);
   void storeChanged(int position, int removed, int added);
   void restartStyles();
-  bool styleBlock(const QTextBlock& block, QDeadlineTimer lookAhead);
+  bool styleBlock(QTextBlock block, QDeadlineTimer lookAhead);
   void computeStatesTo(int blockNumber);
-  void readState(const QTextBlock& block, const markup::State& entry);
-  const markup::State& entryState(const QTextBlock& block) const;
+  void readState(QTextBlock block);
+  int entryIndex(const QTextBlock& block) const;
   markup::Bounds boundsOf(const QTextBlock& block) const;
   // Whether the frame open at `depth` after `block` closes in a later
   // block; -1 when the time ran out first.

@@ -12,13 +12,11 @@
 #include <QApplication>
 #include <QScreen>
 
+using Qt::StringLiterals::operator""_s;
+
 namespace qm {
 
 namespace {
-
-QString s(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // How much of a problem's line the window shows.
 constexpr qsizetype kLineStartChars = 40;
@@ -86,19 +84,24 @@ OutlineDialog* OutlineCommands::makeDialog() {
   return m_dialog;
 }
 
+bool OutlineCommands::isCurrent() const {
+  return m_read && m_read->revision == m_document->model()->revision();
+}
+
 const OutlineCommands::Read& OutlineCommands::upToDate() {
   const Document* model = m_document->model();
-  if (!m_read || m_read->revision != model->revision()) {
-    BusyFeedback feedback(m_window, s("見出しを読んでいます"), false, BusyFeedback::Delays{});
+  if (!isCurrent()) {
+    BusyFeedback feedback(m_window, u"見出しを読んでいます"_s, false, BusyFeedback::Delays{});
     m_read = readOutline(model->text(), model->revision(), feedback.stage(0, 100));
   }
   return *m_read;
 }
 
 void OutlineCommands::openOutline() {
-  const bool opening = !m_dialog || !m_dialog->isVisible();
+  // An open window already shows the outline of this text, or is given it.
+  const bool shown = m_dialog && m_dialog->isVisible() && isCurrent();
   OutlineDialog* dialog = makeDialog();
-  if (opening || !m_read || m_read->revision != m_document->model()->revision()) {
+  if (!shown) {
     upToDate();
     show(m_read);
   }

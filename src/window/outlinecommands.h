@@ -50,6 +50,8 @@ private:
   static std::shared_ptr<const Read> readOutline(const QString& text, quint64 revision,
                                                  const Progress& progress);
   OutlineDialog* makeDialog();
+  // Whether the outline read last is that of the text as it is.
+  bool isCurrent() const;
   const Read& upToDate();
   void show(std::shared_ptr<const Read> read);
   void readInBackground();

@@ -12,13 +12,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using Qt::StringLiterals::operator""_s;
+
 namespace qm {
 
 namespace {
-
-QString s(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // What the filter compares: widths and case set aside.
 QString folded(const QString& text) {
@@ -30,35 +28,35 @@ constexpr int kIndexRole = Qt::UserRole;
 } // namespace
 
 OutlineDialog::OutlineDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(s("見出し一覧"));
+  setWindowTitle(u"見出し一覧"_s);
   setModal(false);
 
   m_filter = new QLineEdit(this);
   m_filter->setObjectName(QStringLiteral("outlineFilter"));
-  auto* filterLabel = new QLabel(s("絞り込み(&F):"), this);
+  auto* filterLabel = new QLabel(u"絞り込み(&F):"_s, this);
   filterLabel->setBuddy(m_filter);
 
   m_headings = new QTreeWidget(this);
   m_headings->setObjectName(QStringLiteral("outlineHeadings"));
   m_headings->setHeaderHidden(true);
   m_headings->setUniformRowHeights(true);
-  auto* headingsLabel = new QLabel(s("見出し(&H):"), this);
+  auto* headingsLabel = new QLabel(u"見出し(&H):"_s, this);
   headingsLabel->setBuddy(m_headings);
 
   m_problems = new QTreeWidget(this);
   m_problems->setObjectName(QStringLiteral("outlineProblems"));
   m_problems->setRootIsDecorated(false);
   m_problems->setUniformRowHeights(true);
-  m_problems->setHeaderLabels({s("行"), s("記号"), s("行の始め")});
+  m_problems->setHeaderLabels({u"行"_s, u"記号"_s, u"行の始め"_s});
   m_problems->header()->setStretchLastSection(true);
-  auto* problemsLabel = new QLabel(s("対応しない記号(&P):"), this);
+  auto* problemsLabel = new QLabel(u"対応しない記号(&P):"_s, this);
   problemsLabel->setBuddy(m_problems);
-  m_noProblems = new QLabel(s("問題は見つかりませんでした。"), this);
+  m_noProblems = new QLabel(u"問題は見つかりませんでした。"_s, this);
   m_noProblems->setObjectName(QStringLiteral("outlineNoProblems"));
 
-  auto* go = new QPushButton(s("移動(&G)"), this);
+  auto* go = new QPushButton(u"移動(&G)"_s, this);
   go->setObjectName(QStringLiteral("outlineGo"));
-  auto* close = new QPushButton(s("閉じる"), this);
+  auto* close = new QPushButton(u"閉じる"_s, this);
   close->setObjectName(QStringLiteral("close"));
 
   auto* fields = new QVBoxLayout;
