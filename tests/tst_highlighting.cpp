@@ -16,7 +16,6 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRandomGenerator>
-#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -83,7 +82,6 @@ void compareWithFresh(StyledArea& edited, const QString& context) {
   fresh.area.model()->loadText(edited.area.model()->text());
   const auto [from, to] = shownRange(edited.area);
   fresh.area.selectRange(from, from);
-  fresh.area.verticalScrollBar()->setValue(fresh.area.verticalScrollBar()->value());
   fresh.paint();
   const auto [freshFrom, freshTo] = shownRange(fresh.area);
   const qsizetype start = std::max(from, freshFrom);

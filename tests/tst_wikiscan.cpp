@@ -3,7 +3,6 @@
 
 #include "markup/wikiscan.h"
 
-#include <QMetaEnum>
 #include <QtTest>
 
 using namespace qm::markup;
