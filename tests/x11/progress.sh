@@ -14,12 +14,14 @@ work=$(mktemp -d)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-# Some 80 MB of Japanese lines: seconds to open, past the second after which
-# the progress dialog shows.
+# Some 160 MB of Japanese lines: seconds to open, well past the second after
+# which the progress dialog shows, so that the window manager has time to
+# give it the keyboard even on a busy machine (80 MB left it less than a
+# second, which a parallel test run once used up).
 line='日本語の記事の本文です。[[リンク]]と太字を含む行'
 printf '%s' "$line" | iconv -f UTF-8 -t CP932 >"$work/line"
 # (yes ends on the broken pipe when head has enough.)
-{ yes "$(cat "$work/line")" || true; } | head -c 80000000 >"$work/big.txt"
+{ yes "$(cat "$work/line")" || true; } | head -c 160000000 >"$work/big.txt"
 # The progress dialog is captioned with the program's name.
 progress=$(basename "$app")
 
