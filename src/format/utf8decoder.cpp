@@ -51,10 +51,6 @@ void Utf8Decoder::makeRoom(qsizetype units) {
     m_text.resize(std::max(2 * m_text.size(), m_used + units));
 }
 
-void Utf8Decoder::noteHandOver(qint64 offset, qsizetype units) {
-  if (m_handOver.offset < 0)
-    m_handOver = {offset, units};
-}
 
 bool Utf8Decoder::put(const unsigned char* s, int length, char16_t*& out) {
   if (!secondFits(s[0], s[1]))
@@ -137,6 +133,20 @@ bool Utf8Decoder::feed(QByteArrayView bytes) {
       *out++ = b;
       ++i;
       continue;
+    }
+    // Japanese: a character of three bytes whose first byte rules out the
+    // overlong forms (E0) and surrogates (ED) by itself. A byte-order mark
+    // (EF BB BF) goes the long way, for its place to be looked at.
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && isContinuation(in[i + 1]) &&
+        isContinuation(in[i + 2])) {
+      const auto c = char16_t((b & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+      if (c != 0xFEFF) {
+        noteHandOver(m_offset + i, out - begin);
+        m_multiByte = true;
+        *out++ = c;
+        i += 3;
+        continue;
+      }
     }
     if (b == '\r') {
       if (i + 1 == n) {

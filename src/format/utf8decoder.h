@@ -57,7 +57,10 @@ private:
   void makeRoom(qsizetype units);
   // A whole sequence, checked; false if it is none.
   bool put(const unsigned char* s, int length, char16_t*& out);
-  void noteHandOver(qint64 offset, qsizetype units);
+  void noteHandOver(qint64 offset, qsizetype units) {
+    if (m_handOver.offset < 0)
+      m_handOver = {offset, units};
+  }
 
   QString m_text;
   qsizetype m_used = 0;
