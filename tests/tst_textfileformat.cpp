@@ -324,6 +324,35 @@ void TestTextFileFormat::utf8Save_data() {
       << longText << CodeMarks() << false << u"a\r\n😀日"_s.toUtf8().repeated(60000) << -1 << 0;
   QTest::newRow("a long text, LF")
       << longText << CodeMarks() << true << u"a\n😀日"_s.toUtf8().repeated(60000) << -1 << 0;
+
+  // Markup and Japanese mixed, which is written eight units at a time, with
+  // a character of another kind at every place of such a stretch; the
+  // bytes are Qt's own encoder's.
+  const auto asWritten = [](QString text, bool lf) {
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    if (!lf)
+      text.replace(u"\n"_s, u"\r\n"_s);
+    return text.toUtf8();
+  };
+  const QString mixed = u"aあbいcうdえeおfかgきhくiけjこ[[日本]]"_s;
+  QString everyKind;
+  const std::pair<const char*, QString> kinds[] = {
+      {"two bytes", u"é"_s},   {"a surrogate pair", u"😀"_s}, {"LF", u"\n"_s},
+      {"CR LF", u"\r\n"_s},    {"a lone CR", u"\r"_s},       {"a control", u"\u0001"_s},
+      {"U+007F", u"\u007F"_s}, {"U+0080", u"\u0080"_s},      {"U+07FF", u"\u07FF"_s},
+      {"U+0800", u"\u0800"_s}, {"U+D7FF", u"\uD7FF"_s},      {"U+E000", u"\uE000"_s},
+      {"U+FFFF", u"\uFFFF"_s},
+  };
+  for (const auto& [name, kind] : kinds) {
+    QString text;
+    for (qsizetype at = 0; at <= mixed.size(); ++at)
+      text += mixed.left(at) + kind + mixed.mid(at);
+    everyKind += text;
+    QTest::addRow("mixed text with %s at every place", name)
+        << text << CodeMarks() << false << asWritten(text, false) << -1 << 0;
+  }
+  QTest::newRow("mixed text with every kind at every place, LF")
+      << everyKind << CodeMarks() << true << asWritten(everyKind, true) << -1 << 0;
 }
 
 void TestTextFileFormat::utf8Save() {

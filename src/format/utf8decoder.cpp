@@ -51,7 +51,6 @@ void Utf8Decoder::makeRoom(qsizetype units) {
     m_text.resize(std::max(2 * m_text.size(), m_used + units));
 }
 
-
 bool Utf8Decoder::put(const unsigned char* s, int length, char16_t*& out) {
   if (!secondFits(s[0], s[1]))
     return false;
