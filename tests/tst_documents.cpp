@@ -750,6 +750,11 @@ void TestDocuments::encodings_data() {
   const QByteArray cut = nihon + "\r\n" + nihon.left(4);
   QTest::newRow("UTF-8 cut inside its last character")
       << cut << qm::textfile::toText(qm::textfile::normalize(cut)).text << cut << "x" + cut;
+  // One byte that is no UTF-8 among UTF-8 text: Shift-JIS, with that
+  // byte and every other kept as it was read.
+  const QByteArray stray = nihon + "\xFF\r\n" + nihon + "\r\n";
+  QTest::newRow("UTF-8 with one byte that is none")
+      << stray << qm::textfile::toText(qm::textfile::normalize(stray)).text << stray << "x" + stray;
   QTest::newRow("ASCII only: Shift-JIS")
       << QByteArray("a\nb") << u"a\nb"_s << QByteArray("a\r\nb") << QByteArray("xa\r\nb");
   QTest::newRow("Shift-JIS") << kB << u"日本\n"_s << QByteArray("\x93\xFA\x96\x7B\r\n")

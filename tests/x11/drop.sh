@@ -7,6 +7,7 @@
 #    manager) and dropped on the main text area, a holding area or the menu
 #    bar: Open runs for the first file, the unsaved-changes question first,
 #    answered Yes, No and Esc; the drop is taken as a copy, never a move;
+#    a UTF-8 file dropped is saved as UTF-8;
 #  - text dragged from another program, or inside the window, is refused.
 # The drags go through the X server (XDND), moved by xdotool. What the
 # window holds is read from its caption and from what Ctrl+S writes.
@@ -36,6 +37,7 @@ printf 'a\r\n' >"$files/a.txt"
 printf 'b\r\n' >"$files/b.txt"
 c="$files/記事 c.txt"
 printf '日本\r\n' | iconv -f UTF-8 -t CP932 >"$c"
+u="$files/utf8.txt"
 
 initial_caption='WIKIPEDIA The Free Encyclopedia'
 start_window_manager
@@ -202,6 +204,16 @@ answer_question n
 poll caption_is "$c" || fail "the first of several files was not opened"
 xdotool type 6
 save_and_expect "$c" '6日本\r\n'
+# A UTF-8 file opens as UTF-8 and is saved as UTF-8. (Saving leaves the
+# document modified: the drop after it asks.)
+printf '日本語\n' >"$u"
+drag_to memo1 'accepted copy' 'done copy' "$u"
+answer_question n
+poll caption_is "$u" || fail "the dropped UTF-8 file was not opened"
+xdotool type 7
+xdotool key ctrl+s
+utf8_saved() { printf '7日本語\n' | cmp -s - "$u"; }
+poll utf8_saved || fail "utf8.txt holds $(od -An -c "$u"), not 7日本語 as UTF-8 with LF"
 drag_to memo2 'accepted copy' 'done copy' "$files/b.txt"
 answer_question n
 poll caption_is "$files/b.txt" || fail "a file dropped on a holding area was not opened"
