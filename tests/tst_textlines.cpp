@@ -20,6 +20,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -150,6 +152,7 @@ private Q_SLOTS:
   void rowsAndKeysFollowTheLines();
   void tripleClickDragsByLines_data();
   void tripleClickDragsByLines();
+  void tripleClickDragPastTheEdgeScrolls();
 
 private:
   void bringIn(const QString& text, Origin origin);
@@ -399,6 +402,35 @@ void TestTextLines::tripleClickDragsByLines() {
   QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, target);
   QCOMPARE(area()->anchorPosition(), qsizetype(from));
   QCOMPARE(area()->caretPosition(), qsizetype(to));
+}
+
+// Dragged past the bottom of the view with the button held, the view
+// scrolls on by itself while the pointer stays there, as a plain text box
+// does, and the selection goes on by whole lines to the end.
+void TestTextLines::tripleClickDragPastTheEdgeScrolls() {
+  QString text;
+  for (int i = 0; i < 200; ++i)
+    text += u"行 %1\n"_s.arg(i);
+  bringIn(text, Origin::Opened);
+  const std::vector<Line> lines = linesOf(text);
+  QWidget* viewport = area()->viewport();
+  area()->selectRange(lines[2].from + 1, lines[2].from + 1);
+  const QPoint at = area()->cursorRect().center();
+  const qsizetype shownEnd = area()->model()->textPosition(
+      area()->cursorForPosition(QPoint(at.x(), viewport->height() - 1)).position());
+  qmtest::tripleClick(viewport, at, true);
+  const QPoint below(at.x(), viewport->height() + 30);
+  QCursor::setPos(viewport->mapToGlobal(below));
+  QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  // The pointer stays where it is; the view goes on to the end.
+  QScrollBar* bar = area()->verticalScrollBar();
+  QTRY_VERIFY_WITH_TIMEOUT(bar->value() == bar->maximum(), 20000);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, below);
+  QCOMPARE(area()->anchorPosition(), lines[2].from);
+  QCOMPARE(area()->caretPosition(), qsizetype(text.size()));
+  QVERIFY(shownEnd < lines[100].from);
 }
 
 QTEST_MAIN(TestTextLines)

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <utility>
 
 namespace qm {
@@ -285,10 +285,13 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
 }
 
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
-  if (m_lineAnchor < 0 || !(event->buttons() & Qt::LeftButton)) {
-    QPlainTextEdit::mouseMoveEvent(event);
+  // The widget's own move goes first even for a drag by lines: past the
+  // edge of the view it scrolls on a timer of its own, which sends the
+  // moves that follow here (Qt 6.4). Its selection by blocks is then made
+  // whole lines.
+  QPlainTextEdit::mouseMoveEvent(event);
+  if (m_lineAnchor < 0 || !(event->buttons() & Qt::LeftButton))
     return;
-  }
   selectLines(m_lineAnchor, cursorForPosition(event->position().toPoint()).position());
 }
 
