@@ -83,6 +83,12 @@ void TestWikiScan::styles_data() {
      u"LinkBracket[[[] CategoryTarget[Category:日本] LinkBracket[]]]"},
     {"japanese category link", u"[[カテゴリ:東京]]",
      u"LinkBracket[[[] CategoryTarget[カテゴリ:東京] LinkBracket[]]]"},
+    {"namespaces in lower case", u"[[file:A.jpg]][[image:B.png]][[category:C]]",
+     u"LinkBracket[[[] FileTarget[file:A.jpg] LinkBracket[]]] LinkBracket[[[] FileTarget[image:B.png] "
+     u"LinkBracket[]]] LinkBracket[[[] CategoryTarget[category:C] LinkBracket[]]]"},
+    {"an article whose name starts as a namespace does", u"[[Fileserver]][[画家]]",
+     u"LinkBracket[[[] LinkTarget[Fileserver] LinkBracket[]]] LinkBracket[[[] LinkTarget[画家] "
+     u"LinkBracket[]]]"},
     {"external link", u"[https://example.org 例]",
      u"LinkBracket[[] ExternalUrl[https://example.org] ExternalLabel[ 例] LinkBracket[]]"},
     {"bracket without scheme", u"[注 1]", u""},

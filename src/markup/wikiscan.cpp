@@ -55,6 +55,18 @@ bool isHexDigit(QChar c) {
 }
 bool isSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
+// Whether `word` stands in `text` at `at`. QStringView::startsWith is a call
+// into Qt for every look; the scanner's looks are at a few characters.
+bool startsWithAt(QStringView text, qsizetype at, QStringView word) {
+  if (text.size() - at < word.size())
+    return false;
+  for (qsizetype k = 0; k < word.size(); ++k) {
+    if (text[at + k] != word[k])
+      return false;
+  }
+  return true;
+}
+
 // ASCII letters in either case; every other character only as itself.
 bool startsWithNoCase(QStringView text, qsizetype at, QStringView word) {
   if (text.size() - at < word.size())
@@ -328,7 +340,7 @@ private:
           qsizetype after = word.size();
           while (after < line.size() && isSpace(line[after]))
             ++after;
-          if (line.mid(after).startsWith(u"[[")) {
+          if (startsWithAt(line, after, u"[[")) {
             emit(from, from + word.size(), Style::Redirect);
             return from + word.size();
           }
@@ -339,7 +351,7 @@ private:
     qsizetype at = 0;
     while (at < line.size() && (line[at] == u':' || isSpace(line[at])))
       ++at;
-    if (line.mid(at).startsWith(u"{|")) {
+    if (startsWithAt(line, at, u"{|")) {
       if (at > 0)
         emit(from, from + at, Style::ListMark);
       emit(from + at, from + at + 2, Style::TableMark);
@@ -359,7 +371,7 @@ private:
         emit(from, from + 1, Style::TableMark);
         return from + 1;
       }
-    } else if (line.startsWith(u"|}") && m_frames.isEmpty()) {
+    } else if (startsWithAt(line, 0, u"|}") && m_frames.isEmpty()) {
       unbalanced(from, 2);
       return from + 2;
     }
@@ -424,11 +436,11 @@ private:
     case u'<':
       return angle(at, end);
     case u'[':
-      if (rest.startsWith(u"[["))
+      if (startsWithAt(rest, 0, u"[["))
         return openLink(at, end);
       return externalLink(at, end);
     case u']':
-      if (rest.startsWith(u"]]")) {
+      if (startsWithAt(rest, 0, u"]]")) {
         if (isLink(top())) {
           emit(at, at + 2, Style::LinkBracket);
           pop(at);
@@ -451,7 +463,7 @@ private:
       }
       return at + 1;
     case u'!':
-      if (top() == Table && rest.startsWith(u"!!")) {
+      if (top() == Table && startsWithAt(rest, 0, u"!!")) {
         emit(at, at + 2, Style::TableMark);
         return at + 2;
       }
@@ -477,7 +489,7 @@ private:
 
   qsizetype angle(qsizetype at, qsizetype end) {
     const QStringView rest = m_text.mid(at, end - at);
-    if (rest.startsWith(u"<!--")) {
+    if (startsWithAt(rest, 0, u"<!--")) {
       push(Comment, at, 4, at);
       emit(at, at + 4, Style::Comment);
       return at + 4;
@@ -525,12 +537,19 @@ private:
     if (target < end && m_text[target] == u':')
       ++target;
     Kind kind = Link;
-    for (QStringView prefix : kFilePrefixes)
-      if (startsWithNoCase(m_text, target, prefix))
-        kind = FileLink;
-    for (QStringView prefix : kCategoryPrefixes)
-      if (startsWithNoCase(m_text, target, prefix))
-        kind = CategoryLink;
+    // Most links name an article: the prefixes' first letters rule them out.
+    char16_t first = target < end ? m_text[target].unicode() : 0;
+    if (first < 0x80)
+      first |= 0x20;
+    if (first == u'f' || first == u'i' || first == u'c' || first == u'フ' || first == u'画' ||
+        first == u'カ') {
+      for (QStringView prefix : kFilePrefixes)
+        if (startsWithNoCase(m_text, target, prefix))
+          kind = FileLink;
+      for (QStringView prefix : kCategoryPrefixes)
+        if (startsWithNoCase(m_text, target, prefix))
+          kind = CategoryLink;
+    }
     emit(at, at + 2, Style::LinkBracket);
     push(kind, at, 2, at + 2);
     return at + 2;
@@ -727,7 +746,7 @@ private:
 
   qsizetype magicWord(qsizetype at, qsizetype end) {
     const QStringView rest = m_text.mid(at, end - at);
-    if (!rest.startsWith(u"__"))
+    if (!startsWithAt(rest, 0, u"__"))
       return at + 1;
     for (QStringView word : kMagicWords) {
       if (rest.size() >= word.size() + 4 && rest.mid(2, word.size()) == word &&
@@ -911,7 +930,7 @@ QString shownText(QStringView markup) {
   };
   while (at < markup.size()) {
     const QStringView rest = markup.mid(at);
-    if (rest.startsWith(u"<!--")) {
+    if (startsWithAt(rest, 0, u"<!--")) {
       skipTo(markup.indexOf(u"-->", at + 4), 3);
     } else if (startsWithNoCase(rest, 0, u"<ref") && rest.size() > 4 &&
                (isSpace(rest[4]) || rest[4] == u'>' || rest[4] == u'/')) {
@@ -925,7 +944,7 @@ QString shownText(QStringView markup) {
     } else if (rest.startsWith(u'<') && rest.size() > 1 &&
                (isAsciiLetter(rest[1]) || rest[1] == u'/') && rest.indexOf(u'>') > 0) {
       skipTo(markup.indexOf(u'>', at), 1);
-    } else if (rest.startsWith(u"[[") && rest.indexOf(u"]]") > 0) {
+    } else if (startsWithAt(rest, 0, u"[[") && rest.indexOf(u"]]") > 0) {
       const QStringView inner = rest.mid(2, rest.indexOf(u"]]") - 2);
       const qsizetype pipe = inner.indexOf(u'|');
       QStringView label = pipe < 0 ? inner : inner.mid(pipe + 1);
@@ -935,13 +954,13 @@ QString shownText(QStringView markup) {
       at += inner.size() + 4;
     } else if (rest.startsWith(u'[') && rest.indexOf(u']') > 0 &&
                (startsWithNoCase(rest, 1, u"http") || startsWithNoCase(rest, 1, u"ftp://") ||
-                rest.mid(1).startsWith(u"//"))) {
+                startsWithAt(rest, 1, u"//"))) {
       const QStringView inner = rest.mid(1, rest.indexOf(u']') - 1);
       const qsizetype space = inner.indexOf(u' ');
       if (space >= 0)
         shown += shownText(inner.mid(space + 1));
       at += inner.size() + 2;
-    } else if (rest.startsWith(u"''")) {
+    } else if (startsWithAt(rest, 0, u"''")) {
       while (at < markup.size() && markup[at] == u'\'')
         ++at;
     } else {
