@@ -124,9 +124,11 @@ void MarkupHighlighter::readState(QTextBlock block) {
 void MarkupHighlighter::computeStatesTo(int blockNumber) {
   if (blockNumber < m_staleFrom)
     return;
-  QTextBlock block = m_store->findBlockByNumber(m_staleFrom);
-  while (block.isValid() && block.blockNumber() <= blockNumber) {
-    const int number = block.blockNumber();
+  // Numbers counted along: asking a block for its own walks the store's tree.
+  int number = m_staleFrom;
+  QTextBlock block = m_store->findBlockByNumber(number);
+  while (block.isValid() && number <= blockNumber) {
+    Q_ASSERT(block.blockNumber() == number);
     const int before = block.userState();
     readState(block);
     if (number > m_editedTo && number < m_computedTo && block.userState() == before) {
@@ -134,10 +136,11 @@ void MarkupHighlighter::computeStatesTo(int blockNumber) {
       m_editedTo = -1;
       if (m_staleFrom > blockNumber)
         return;
-      block = m_store->findBlockByNumber(m_staleFrom);
+      number = m_staleFrom;
+      block = m_store->findBlockByNumber(number);
       continue;
     }
-    m_staleFrom = number + 1;
+    m_staleFrom = ++number;
     m_computedTo = std::max(m_computedTo, m_staleFrom);
     block = block.next();
   }
