@@ -391,8 +391,12 @@ private:
         continue;
       }
       // Most of a text is plain: passed over without a look at the state.
-      const QChar* chars = m_text.data();
-      while (at < end && !(chars[at].unicode() < 128 && (*m_special)[chars[at].unicode()]))
+      // Every character beyond ASCII is looked up as DEL, which is none, so
+      // that the loop has no branch on which kind it is.
+      const char16_t* chars = m_text.utf16();
+      const bool* special = m_special->data();
+      static_assert(std::tuple_size_v<Specials> == 128);
+      while (at < end && !special[std::min<unsigned>(chars[at], 127u)])
         ++at;
       if (at < end)
         at = mark(at, end);
