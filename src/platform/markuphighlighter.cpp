@@ -96,6 +96,10 @@ int MarkupHighlighter::intern(const markup::State& state) {
 
 markup::Bounds MarkupHighlighter::boundsOf(const QTextBlock& block) const {
   const Document* model = m_area->model();
+  // Without pieces of long lines every block is whole lines; its position
+  // would cost a walk of the store's tree.
+  if (!model->hasSoftBreaks())
+    return {true, true};
   const int start = block.position();
   const int end = start + block.length() - 1;
   return {start == 0 || !model->isSoftBreak(start - 1),
