@@ -94,6 +94,11 @@ void TestWikiScan::styles_data() {
     {"bracket without scheme", u"[注 1]", u""},
     {"bare url", u"see https://a.jp/x?y=1 here", u"ExternalUrl[https://a.jp/x?y=1]"},
     {"bare url ends at ideographic space", u"http://a.jp\u3000次", u"ExternalUrl[http://a.jp]"},
+    {"bare url ends at two quotes", u"http://a.jp/b'c''i''",
+     u"ExternalUrl[http://a.jp/b'c] Emphasis[''] Italic[i] Emphasis['']"},
+    {"bare url as a template's parameter name ends at its =", u"{{a|http://b?c=d}}",
+     u"TemplateBracket[{{] TemplateName[a] TemplatePipe[|] ParameterName[http://b?c] "
+     u"ExternalUrl[http://b?c] TemplatePipe[=] TemplateBracket[}}]"},
     {"template", u"{{Infobox|name=東京|1}}",
      u"TemplateBracket[{{] TemplateName[Infobox] TemplatePipe[|] ParameterName[name] "
      u"TemplatePipe[=] TemplatePipe[|] TemplateBracket[}}]"},

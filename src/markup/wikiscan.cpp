@@ -604,11 +604,16 @@ private:
       return at + 1;
     if (from > 0 && (isAsciiLetter(m_text[from - 1]) || isAsciiDigit(m_text[from - 1])))
       return at + 1;
+    // The wiki splits a template's arguments and reads quotes before it
+    // looks for addresses: an address ends where those marks are, and so the
+    // state after it is the same whether its styles are wanted or not.
+    const bool inKey = top() == Template && topPart() == KeyPart;
     qsizetype to = at + 3;
     while (to < end) {
       const QChar c = m_text[to];
       if (c.unicode() <= u' ' || c == u'[' || c == u']' || c == u'<' || c == u'>' ||
-          c == u'"' || c == u'{' || c == u'}' || c == u'|' || c == u'\u3000')
+          c == u'"' || c == u'{' || c == u'}' || c == u'|' || c == u'\u3000' ||
+          (c == u'=' && inKey) || (c == u'\'' && to + 1 < end && m_text[to + 1] == u'\''))
         break;
       ++to;
     }
