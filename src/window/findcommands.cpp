@@ -40,18 +40,14 @@ public:
 FindCommands::FindCommands(TextArea* document, ShortcutRouter* router, QWidget* window)
     : QObject(window), m_document(document), m_router(router), m_window(window) {
   Q_ASSERT(document && router && window);
-  const QList<QAction*> keys = {
-      makeKeyAction(this, "findKey", QKeySequence(Qt::CTRL | Qt::Key_F)),
-      makeKeyAction(this, "replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H)),
-      makeKeyAction(this, "findNextKey", QKeySequence(Qt::Key_F3)),
-      makeKeyAction(this, "findPreviousKey", QKeySequence(Qt::SHIFT | Qt::Key_F3)),
-  };
-  connect(keys[0], &QAction::triggered, this, &FindCommands::openFind);
-  connect(keys[1], &QAction::triggered, this, &FindCommands::openReplace);
-  connect(keys[2], &QAction::triggered, this, &FindCommands::findNext);
-  connect(keys[3], &QAction::triggered, this, &FindCommands::findPrevious);
-  window->addActions(keys);
-  router->addItems(keys);
+  addWindowKeys(
+      this, window, router,
+      {
+          {"findKey", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openFind(); }},
+          {"replaceKey", QKeySequence(Qt::CTRL | Qt::Key_H), [this] { openReplace(); }},
+          {"findNextKey", QKeySequence(Qt::Key_F3), [this] { findNext(); }},
+          {"findPreviousKey", QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findPrevious(); }},
+      });
   // A search looks at a copy of the text. Edits mark where the copy is out
   // of date, and the next search mends just that stretch: a few keys typed
   // in a long text then cost no new copy of all of it.

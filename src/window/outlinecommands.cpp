@@ -35,16 +35,13 @@ struct OutlineCommands::Read {
 OutlineCommands::OutlineCommands(TextArea* document, ShortcutRouter* router, QWidget* window)
     : QObject(window), m_document(document), m_router(router), m_window(window) {
   Q_ASSERT(document && router && window);
-  const QList<QAction*> keys = {
-      makeKeyAction(this, "outlineKey", QKeySequence(Qt::CTRL | Qt::Key_J)),
-      makeKeyAction(this, "nextProblemKey", QKeySequence(Qt::Key_F8)),
-      makeKeyAction(this, "previousProblemKey", QKeySequence(Qt::SHIFT | Qt::Key_F8)),
-  };
-  connect(keys[0], &QAction::triggered, this, &OutlineCommands::openOutline);
-  connect(keys[1], &QAction::triggered, this, &OutlineCommands::nextProblem);
-  connect(keys[2], &QAction::triggered, this, &OutlineCommands::previousProblem);
-  window->addActions(keys);
-  router->addItems(keys);
+  addWindowKeys(this, window, router,
+                {
+                    {"outlineKey", QKeySequence(Qt::CTRL | Qt::Key_J), [this] { openOutline(); }},
+                    {"nextProblemKey", QKeySequence(Qt::Key_F8), [this] { nextProblem(); }},
+                    {"previousProblemKey", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                     [this] { previousProblem(); }},
+                });
 
   m_pause.setSingleShot(true);
   m_pause.setInterval(kPause);
@@ -55,8 +52,7 @@ OutlineCommands::OutlineCommands(TextArea* document, ShortcutRouter* router, QWi
   };
   connect(m_document->model(), &Document::edited, this, changed);
   connect(m_document->model(), &Document::loaded, this, changed);
-  connect(m_document, &QPlainTextEdit::cursorPositionChanged, this,
-          &OutlineCommands::followCaret);
+  connect(m_document, &QPlainTextEdit::cursorPositionChanged, this, &OutlineCommands::followCaret);
 }
 
 OutlineCommands::~OutlineCommands() {
@@ -199,8 +195,7 @@ void OutlineCommands::selectProblem(bool forward) {
     const auto before = std::find_if(problems.rbegin(), problems.rend(), [&](const auto& problem) {
       return problem.first < selection.from;
     });
-    chosen = before == problems.rend() ? problems.size() - 1
-                                       : size_t(problems.rend() - before) - 1;
+    chosen = before == problems.rend() ? problems.size() - 1 : size_t(problems.rend() - before) - 1;
   }
   const auto [from, length] = problems[chosen];
   m_document->selectRange(from, from + length);
@@ -214,8 +209,8 @@ OutlineCommands::readOutline(const QString& text, quint64 revision, const Progre
   for (const markup::Heading& heading : outline.headings) {
     read->headingLines.push_back(heading.lineFrom);
     read->headings.push_back(
-        {heading.level,
-         markup::shownText(QStringView(text).mid(heading.textFrom, heading.textTo - heading.textFrom))});
+        {heading.level, markup::shownText(QStringView(text).mid(
+                            heading.textFrom, heading.textTo - heading.textFrom))});
   }
   qsizetype line = 1;
   qsizetype counted = 0;
