@@ -55,22 +55,35 @@ std::pair<qsizetype, qsizetype> shownRange(TextArea& area) {
   return {from, area.model()->textPosition(last.position() + last.length() - 1)};
 }
 
-// The format each character of [from, to) is shown in: every range of its
-// block over it merged in order, as the layout merges them.
-std::vector<QTextCharFormat> shownFormats(TextArea& area, qsizetype from, qsizetype to) {
-  std::vector<QTextCharFormat> formats(size_t(to - from));
+// How a character is shown: the format its layout gives it (every range of
+// its block over it merged in order, as the layout merges them) and its ink.
+struct Look {
+  QTextCharFormat format;
+  qm::Ink ink;
+  bool operator==(const Look& other) const { return format == other.format && ink == other.ink; }
+  bool operator!=(const Look& other) const { return !(*this == other); }
+};
+
+std::vector<Look> shownLooks(TextArea& area, qsizetype from, qsizetype to) {
+  std::vector<Look> looks(size_t(to - from));
   qm::Document* model = area.model();
+  const auto each = [&](const QTextBlock& block, int start, int length, const auto& apply) {
+    for (int k = start; k < start + length; ++k) {
+      const qsizetype at = model->textPosition(block.position() + k);
+      if (at >= from && at < to)
+        apply(looks[size_t(at - from)]);
+    }
+  };
   for (QTextBlock block = area.document()->findBlock(model->storagePosition(from, qm::Document::Side::After));
        block.isValid() && model->textPosition(block.position()) < to; block = block.next()) {
-    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-      for (int k = range.start; k < range.start + range.length; ++k) {
-        const qsizetype at = model->textPosition(block.position() + k);
-        if (at >= from && at < to)
-          formats[size_t(at - from)].merge(range.format);
-      }
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+      each(block, range.start, range.length, [&](Look& look) { look.format.merge(range.format); });
+    if (const qm::InkRuns* ink = area.blockInk()->inkOf(block)) {
+      for (const qm::InkRun& run : *ink)
+        each(block, run.from, run.length, [&](Look& look) { look.ink = run.ink; });
     }
   }
-  return formats;
+  return looks;
 }
 
 // Whether the shown part of `edited` looks as the same text, loaded afresh
@@ -88,8 +101,8 @@ void compareWithFresh(StyledArea& edited, const QString& context) {
   const qsizetype end = std::min(to, freshTo);
   if (start >= end)
     return;
-  const auto got = shownFormats(edited.area, start, end);
-  const auto want = shownFormats(fresh.area, start, end);
+  const auto got = shownLooks(edited.area, start, end);
+  const auto want = shownLooks(fresh.area, start, end);
   for (size_t k = 0; k < got.size(); ++k) {
     if (got[k] != want[k]) {
       const QString text = edited.area.model()->text();
@@ -101,6 +114,45 @@ void compareWithFresh(StyledArea& edited, const QString& context) {
     }
   }
 }
+
+// A shot of what `area` shows.
+QImage shot(TextArea& area) {
+  return area.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the characters [from, to) of the block's layout are shown in the
+// viewport: the row they are on (they must share one), from the first's
+// left edge to the last's right edge.
+QRect shownRect(TextArea& area, const QTextBlock& block, int from, int to) {
+  const QTextLayout* layout = block.layout();
+  const QTextLine line = layout->lineForTextPosition(from);
+  const QPointF origin = area.blockBoundingGeometry(block).translated(area.contentOffset()).topLeft() +
+                         layout->position();
+  return QRectF(origin.x() + line.cursorToX(from), origin.y() + line.y(),
+                line.cursorToX(to) - line.cursorToX(from), line.height())
+      .toRect();
+}
+
+// How many pixels of `rect` in `image` are near `colour`: the insides of
+// the strokes of text inked in it.
+int pixelsNear(const QImage& image, const QRect& rect, const QColor& colour) {
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+              std::abs(pixel.blue() - colour.blue()) <
+          48)
+        ++count;
+    }
+  }
+  return count;
+}
+
+// Ink that leaves every block as Qt paints it.
+struct NoInk : qm::BlockInk {
+  const qm::InkRuns* inkOf(const QTextBlock&) const override { return nullptr; }
+};
 
 // Wiki text of the kinds articles are made of, with constructs over lines.
 QString article(int sections) {
@@ -127,6 +179,9 @@ private Q_SLOTS:
   void textUntouched();
   void keyRepaintsItsBlock();
   void composingKeepsItsUnderline();
+  void inkPaintsAsQt_data();
+  void inkPaintsAsQt();
+  void inkShowsTheMarkup();
 };
 
 void TestHighlighting::editsStyleAsFromScratch_data() {
@@ -211,12 +266,13 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
   styled.area.setFocus();
   const auto underlined = [&] {
     styled.paint();
-    const auto formats = shownFormats(styled.area, 0, 2);
-    return formats[0].underlineStyle() == QTextCharFormat::WaveUnderline &&
-           formats[1].underlineStyle() == QTextCharFormat::WaveUnderline;
+    const auto looks = shownLooks(styled.area, 0, 2);
+    return looks[0].format.underlineStyle() == QTextCharFormat::WaveUnderline &&
+           looks[1].format.underlineStyle() == QTextCharFormat::WaveUnderline;
   };
   QTRY_VERIFY(underlined());
-  QVERIFY(shownFormats(styled.area, 2, 3)[0].underlineStyle() != QTextCharFormat::WaveUnderline);
+  QVERIFY(shownLooks(styled.area, 2, 3)[0].format.underlineStyle() !=
+          QTextCharFormat::WaveUnderline);
 
   QTest::keyClick(&styled.area, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(&styled.area, u"}}"_s);
@@ -225,17 +281,24 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
 }
 
 // The kinds a face tells apart: bold and italic text, comments in italic,
-// headings bold, and a mark without a partner underlined with a wave.
+// headings bold, and a mark without a partner underlined with a wave. Only
+// headings and the wave reach the layout.
 void TestHighlighting::facesOfTheKinds() {
   const qm::MarkupStyles styles{QPalette()};
   using qm::markup::Style;
-  QCOMPARE(styles.format(Style::Bold).fontWeight(), int(QFont::Bold));
-  QVERIFY(styles.format(Style::Italic).fontItalic());
-  QVERIFY(styles.format(Style::Comment).fontItalic());
+  QVERIFY(styles.ink(Style::Bold).bold);
+  QVERIFY(styles.ink(Style::Italic).italic);
+  QVERIFY(styles.ink(Style::Comment).italic);
   for (int level = 1; level <= 6; ++level)
-    QCOMPARE(styles.format(Style::Heading, level).fontWeight(), int(QFont::Bold));
-  QCOMPARE(styles.format(Style::Unbalanced).underlineStyle(), QTextCharFormat::WaveUnderline);
-  QVERIFY(!styles.format(Style::Unbalanced).hasProperty(QTextFormat::ForegroundBrush));
+    QCOMPARE(styles.layoutFormat(Style::Heading, level).fontWeight(), int(QFont::Bold));
+  QCOMPARE(styles.layoutFormat(Style::Unbalanced).underlineStyle(), QTextCharFormat::WaveUnderline);
+  QVERIFY(styles.ink(Style::Unbalanced).isPlain());
+  for (int k = 0; k < qm::markup::kStyles; ++k) {
+    const auto style = Style(k);
+    if (style != Style::Heading && style != Style::Unbalanced)
+      QVERIFY2(styles.layoutFormat(style).isEmpty(), qPrintable(QString::number(k)));
+    QVERIFY(!styles.layoutFormat(style).hasProperty(QTextFormat::ForegroundBrush));
+  }
 }
 
 void TestHighlighting::stylesReadable_data() {
@@ -260,10 +323,10 @@ void TestHighlighting::stylesReadable() {
   const qm::MarkupStyles styles(palette);
   for (int k = 0; k < qm::markup::kStyles; ++k) {
     for (int level = 0; level <= 6; ++level) {
-      const QTextCharFormat& format = styles.format(qm::markup::Style(k), level);
-      if (!format.hasProperty(QTextFormat::ForegroundBrush))
+      const qm::Ink& ink = styles.ink(qm::markup::Style(k), level);
+      if (!ink.colour.isValid())
         continue;
-      const qreal a = luminance(format.foreground().color()) + 0.05;
+      const qreal a = luminance(ink.colour) + 0.05;
       const qreal b = luminance(base) + 0.05;
       const qreal contrast = std::max(a, b) / std::min(a, b);
       QVERIFY2(contrast >= 3.0,
@@ -324,20 +387,107 @@ void TestHighlighting::composingKeepsItsUnderline() {
   // Styled again from scratch, as a change of the palette has it.
   styled.area.setPalette(QPalette(Qt::black, Qt::white));
   styled.paint();
-  QTextLayout* layout = styled.area.document()->firstBlock().layout();
+  const QTextBlock block = styled.area.document()->firstBlock();
+  QTextLayout* layout = block.layout();
   QCOMPARE(layout->preeditAreaText(), u"きょう"_s);
   bool underlined = false;
-  int secondLink = -1;
   for (const QTextLayout::FormatRange& range : layout->formats()) {
     if (range.start == 7 && range.length == 3 &&
         range.format.underlineStyle() == QTextCharFormat::DashUnderline)
       underlined = true;
-    if (range.length == 2 && range.start > 7 && secondLink < 0)
-      secondLink = range.start;
   }
   QVERIFY(underlined);
-  // "[[大阪" starts at 7 in the text, at 10 with the composing text before.
-  QCOMPARE(secondLink, 10);
+  // "大阪" is at 9 in the text, at 12 in the layout with the composing text
+  // before it: its ink goes there, and the composing text has none.
+  const QColor target =
+      qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::LinkTarget).colour;
+  const QImage image = shot(styled.area);
+  QVERIFY(pixelsNear(image, shownRect(styled.area, block, 12, 14), target) > 0);
+  QCOMPARE(pixelsNear(image, shownRect(styled.area, block, 7, 10), target), 0);
+  QVERIFY(pixelsNear(image, shownRect(styled.area, block, 7, 10), Qt::black) > 0);
+}
+
+void TestHighlighting::inkPaintsAsQt_data() {
+  QTest::addColumn<int>("selectFrom");
+  QTest::addColumn<int>("selectTo");
+  QTest::addColumn<QString>("composing");
+  // Pixels that may differ: Qt cuts a glyph that reaches over a selection's
+  // edge at the edge, the ink draws it whole.
+  QTest::addColumn<int>("edgePixels");
+  QTest::newRow("plain text") << 0 << 0 << QString() << 0;
+  QTest::newRow("a selection over lines") << 20 << 75 << QString() << 8;
+  QTest::newRow("composing text") << 0 << 0 << u"きょうは"_s << 0;
+}
+
+// Text without ink is painted by the area pixel for pixel as Qt paints it:
+// where the ink's glyphs go, the selection, the composing text and its
+// underline, the caret.
+void TestHighlighting::inkPaintsAsQt() {
+  QFETCH(int, selectFrom);
+  QFETCH(int, selectTo);
+  QFETCH(QString, composing);
+  QFETCH(int, edgePixels);
+  const QString text = u"東京は日本の首都で、人口は1400万人。Tokyo is the capital of Japan.\n"
+                       u"二行目 with a long line that wraps at the right edge of the area, "
+                       u"and more text after it: 大阪、名古屋、福岡。"_s;
+  QWidget window;
+  TextArea plain(&window);
+  TextArea inked(&window);
+  QObject owner;
+  NoInk none;
+  inked.setBlockInk(&none, &owner);
+  for (TextArea* area : {&plain, &inked}) {
+    area->resize(300, 200);
+    area->model()->loadText(text);
+    area->selectRange(selectFrom, selectTo);
+    if (!composing.isEmpty()) {
+      QTextCharFormat underline;
+      underline.setFontUnderline(true);
+      QInputMethodEvent preedit(composing, {{QInputMethodEvent::TextFormat, 0, 2, underline}});
+      QApplication::sendEvent(area, &preedit);
+    }
+  }
+  inked.move(0, 200);
+  // The caret too, steady.
+  QApplication::setCursorFlashTime(0);
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  const auto focused = [](TextArea& area) {
+    area.setFocus();
+    return shot(area);
+  };
+  const QImage got = focused(inked);
+  const QImage want = focused(plain);
+  QCOMPARE(got.size(), want.size());
+  int differing = 0;
+  for (int y = 0; y < got.height(); ++y) {
+    for (int x = 0; x < got.width(); ++x)
+      differing += got.pixel(x, y) != want.pixel(x, y);
+  }
+  QVERIFY2(differing <= edgePixels, qPrintable(u"%1 pixels differ"_s.arg(differing)));
+}
+
+// The ink shows the markup: a link's target in its colour and nothing else
+// in it, bold text thicker than the same text plain, italic text otherwise
+// drawn.
+void TestHighlighting::inkShowsTheMarkup() {
+  StyledArea styled;
+  styled.area.model()->loadText(u"[[東京]]と'''大阪'''大阪''大阪''"_s);
+  styled.paint();
+  const QTextBlock block = styled.area.document()->firstBlock();
+  const QImage image = shot(styled.area);
+  const QColor target =
+      qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::LinkTarget).colour;
+  const QColor text = styled.area.palette().color(QPalette::Text);
+  QVERIFY(pixelsNear(image, shownRect(styled.area, block, 2, 4), target) > 0);
+  QCOMPARE(pixelsNear(image, shownRect(styled.area, block, 6, 7), target), 0);
+  const QRect bold = shownRect(styled.area, block, 10, 12);
+  const QRect plain = shownRect(styled.area, block, 15, 17);
+  const QRect italic = shownRect(styled.area, block, 19, 21);
+  QVERIFY(pixelsNear(image, bold, text) > pixelsNear(image, plain, text));
+  QCOMPARE(italic.size(), plain.size());
+  QVERIFY(image.copy(italic) != image.copy(plain));
 }
 
 QTEST_MAIN(TestHighlighting)

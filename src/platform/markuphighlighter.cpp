@@ -23,6 +23,48 @@ constexpr int kManyBlocks = 256;
 // A change within this many blocks is styled at once, before its layout.
 constexpr int kTypedBlocks = 8;
 
+// The ink of a block from its spans: where spans overlap, the colour is the
+// last one's that has a colour (as formats merge), bold and italic those of
+// any of them.
+InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
+              const MarkupStyles& styles) {
+  InkRuns runs;
+  if (spans.empty() || length == 0)
+    return runs;
+  struct Source {
+    const Ink* colour = nullptr;
+    bool bold = false;
+    bool italic = false;
+  };
+  std::vector<Source> at(static_cast<size_t>(length));
+  for (const markup::Span& span : spans) {
+    const Ink& ink = styles.ink(span.style, span.level);
+    if (ink.isPlain())
+      continue;
+    const qsizetype end = std::min<qsizetype>(span.from + span.length, length);
+    for (qsizetype k = span.from; k < end; ++k) {
+      Source& source = at[size_t(k)];
+      if (ink.colour.isValid())
+        source.colour = &ink;
+      source.bold = source.bold || ink.bold;
+      source.italic = source.italic || ink.italic;
+    }
+  }
+  for (qsizetype k = 0; k < length;) {
+    const Source& source = at[size_t(k)];
+    qsizetype end = k + 1;
+    while (end < length && at[size_t(end)].colour == source.colour &&
+           at[size_t(end)].bold == source.bold && at[size_t(end)].italic == source.italic)
+      ++end;
+    if (source.colour || source.bold || source.italic) {
+      Ink ink{source.colour ? source.colour->colour : QColor(), source.bold, source.italic};
+      runs.push_back({int(k), int(end - k), ink});
+    }
+    k = end;
+  }
+  return runs;
+}
+
 int packed(int index, int lowest) { return index * 256 + std::min(lowest, 255); }
 int indexOf(int userState) { return userState / 256; }
 int lowestOf(int userState) { return userState % 256; }
@@ -38,6 +80,7 @@ struct MarkupHighlighter::Mark : QTextBlockUserData {
   // Its styles depend on later blocks: a mark's partner was looked for.
   bool looksAhead = false;
   bool complete = true;
+  InkRuns ink;
 };
 
 MarkupHighlighter::MarkupHighlighter(TextArea* area)
@@ -48,9 +91,15 @@ MarkupHighlighter::MarkupHighlighter(TextArea* area)
   connect(area->model(), &Document::storageReplaced, this, &MarkupHighlighter::attach);
   m_viewport->installEventFilter(this);
   area->installEventFilter(this);
+  area->setBlockInk(this, this);
 }
 
 MarkupHighlighter::~MarkupHighlighter() = default;
+
+const InkRuns* MarkupHighlighter::inkOf(const QTextBlock& block) const {
+  const auto* mark = static_cast<const Mark*>(block.userData());
+  return mark ? &mark->ink : nullptr;
+}
 
 // Events keep coming while the area's children go, the area itself half
 // gone by then: only pointers are compared until an event is one of ours.
@@ -164,7 +213,7 @@ int MarkupHighlighter::closesLater(const QTextBlock& block, int depth, QDeadline
   return 0;
 }
 
-bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead) {
+bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead, bool* inkChanged) {
   computeStatesTo(block.blockNumber());
   const int entry = entryIndex(block);
   auto* mark = static_cast<Mark*>(block.userData());
@@ -173,8 +222,8 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead) {
     return true;
 
   std::vector<markup::Span> spans;
-  const markup::Scan scan =
-      markup::scan(block.text(), m_states[size_t(entry)], boundsOf(block), &spans);
+  const QString text = block.text();
+  const markup::Scan scan = markup::scan(text, m_states[size_t(entry)], boundsOf(block), &spans);
   bool complete = true;
   for (const markup::Opening& opening : scan.open) {
     const int closes = closesLater(block, opening.depth, lookAhead);
@@ -183,11 +232,12 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead) {
     complete = complete && closes >= 0;
   }
   QList<QTextLayout::FormatRange> ranges;
-  ranges.reserve(qsizetype(spans.size()));
   for (const markup::Span& span : spans) {
-    if (span.length > 0)
-      ranges.append({int(span.from), int(span.length), m_styles->format(span.style, span.level)});
+    const QTextCharFormat& format = m_styles->layoutFormat(span.style, span.level);
+    if (span.length > 0 && !format.isEmpty())
+      ranges.append({int(span.from), int(span.length), format});
   }
+  InkRuns ink = inkOfSpans(spans, text.size(), *m_styles);
 
   if (!mark) {
     mark = new Mark;
@@ -198,6 +248,11 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead) {
   mark->textGeneration = m_textGeneration;
   mark->looksAhead = !scan.open.empty();
   mark->complete = complete;
+  if (mark->ink != ink) {
+    mark->ink = std::move(ink);
+    if (inkChanged)
+      *inkChanged = true;
+  }
 
   QTextLayout* layout = block.layout();
   // While an input method composes in the block, the layout holds its text
@@ -230,11 +285,17 @@ void MarkupHighlighter::styleShown() {
   const QDeadlineTimer lookAhead(kLookAheadMs);
   bool complete = true;
   QTextBlock block = m_area->firstVisibleBlock();
-  const qreal bottom = m_area->viewport()->height();
+  QWidget* viewport = m_area->viewport();
+  const qreal bottom = viewport->height();
   qreal top = m_area->blockBoundingGeometry(block).translated(m_area->contentOffset()).top();
   while (block.isValid() && top <= bottom) {
-    complete = styleBlock(block, lookAhead) && complete;
-    top += m_area->blockBoundingGeometry(block).height();
+    bool inkChanged = false;
+    complete = styleBlock(block, lookAhead, &inkChanged) && complete;
+    const qreal height = m_area->blockBoundingGeometry(block).height();
+    // A paint may be of a part of what is shown (the caret's blink).
+    if (inkChanged)
+      viewport->update(QRectF(0, top, viewport->width(), height).toAlignedRect());
+    top += height;
     block = block.next();
   }
   if (!complete && !m_lookAheadPending) {
@@ -279,7 +340,7 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     if (auto* mark = static_cast<Mark*>(block.userData()))
       mark->entry = -1;
     if (styleNow)
-      styleBlock(block, QDeadlineTimer(0));
+      styleBlock(block, QDeadlineTimer(0), nullptr);
     if (block == last)
       break;
   }

@@ -33,11 +33,14 @@ class TextArea;
 // many lines, a comment never closed) is looked for further on through the
 // blocks' states; when that takes longer than a paint may, it is finished in
 // the next ones, and the mark gets its warning a moment later.
-class MarkupHighlighter : public QObject {
+class MarkupHighlighter : public QObject, public BlockInk {
   Q_OBJECT
 public:
   explicit MarkupHighlighter(TextArea* area);
   ~MarkupHighlighter() override;
+
+  // The ink of a block styled; what is shown is styled before it is painted.
+  const InkRuns* inkOf(const QTextBlock& block) const override;
 
   // Styles every block shown now, as a paint would. For tests and the
   // benchmark; a paint does the same by itself.
@@ -52,7 +55,10 @@ private:
   void attach(QTextDocument* store);
   void storeChanged(int position, int removed, int added);
   void restartStyles();
-  bool styleBlock(QTextBlock block, QDeadlineTimer lookAhead);
+  // Styles `block` unless its styles are known to be true; sets *inkChanged
+  // when its ink is no longer what it was. Whether its marks' partners were
+  // all looked for in time.
+  bool styleBlock(QTextBlock block, QDeadlineTimer lookAhead, bool* inkChanged);
   void computeStatesTo(int blockNumber);
   void readState(QTextBlock block);
   int entryIndex(const QTextBlock& block) const;

@@ -45,34 +45,41 @@ QColor forBackground(QRgb rgb, bool dark) {
 MarkupStyles::MarkupStyles(const QPalette& palette) {
   const bool dark = palette.color(QPalette::Base).lightness() < 128;
   for (const Look& look : kLooks) {
-    QTextCharFormat& format = m_formats[size_t(look.style)];
-    format.setForeground(forBackground(look.color, dark));
-    if (look.italic)
-      format.setFontItalic(true);
+    Ink& ink = m_inks[size_t(look.style)];
+    ink.colour = forBackground(look.color, dark);
+    ink.italic = look.italic;
   }
-  m_formats[size_t(Style::Bold)].setFontWeight(QFont::Bold);
-  m_formats[size_t(Style::Italic)].setFontItalic(true);
+  m_inks[size_t(Style::Bold)].bold = true;
+  m_inks[size_t(Style::Italic)].italic = true;
   // Only the wavy line: the mark keeps the look of what it is.
   QTextCharFormat& unbalanced = m_formats[size_t(Style::Unbalanced)];
   unbalanced.setUnderlineStyle(QTextCharFormat::WaveUnderline);
   unbalanced.setUnderlineColor(dark ? QColor(0xff6e6e) : QColor(0xd50000));
-  // Headings bold on a band that is strongest for the highest level.
+  // Headings bold on a band that is strongest for the highest level. Their
+  // bold is the font's own: a heading is a line of its own, cheap to lay out.
   const QColor band = forBackground(0x1a4a8a, dark);
   for (int level = 1; level <= 6; ++level) {
-    QTextCharFormat& format = m_headings[size_t(level)];
+    QTextCharFormat& format = m_headingFormats[size_t(level)];
     format.setFontWeight(QFont::Bold);
-    format.setForeground(band);
     QColor tint = band;
     tint.setAlpha(60 - level * 8);
     format.setBackground(tint);
+    m_headingInks[size_t(level)].colour = band;
   }
-  m_formats[size_t(Style::Heading)] = m_headings[2];
+  m_formats[size_t(Style::Heading)] = m_headingFormats[2];
+  m_inks[size_t(Style::Heading)] = m_headingInks[2];
 }
 
-const QTextCharFormat& MarkupStyles::format(markup::Style style, int level) const {
+const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style, int level) const {
   if (style == Style::Heading && level >= 1 && level <= 6)
-    return m_headings[size_t(level)];
+    return m_headingFormats[size_t(level)];
   return m_formats[size_t(style)];
+}
+
+const Ink& MarkupStyles::ink(markup::Style style, int level) const {
+  if (style == Style::Heading && level >= 1 && level <= 6)
+    return m_headingInks[size_t(level)];
+  return m_inks[size_t(style)];
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markup/wikiscan.h"
+#include "platform/blockink.h"
 
 #include <QPalette>
 #include <QTextCharFormat>
@@ -9,17 +10,25 @@
 namespace qm {
 
 // How each kind of wiki markup looks on screen, readable on the palette's
-// background, light or dark. Ordinary text takes no format at all: it keeps
+// background, light or dark. Ordinary text takes no style at all: it keeps
 // the text area's own colour, the one the font dialog sets.
+//
+// A style is mostly ink (blockink.h), drawn when the text is painted; only
+// what the ink cannot draw is a format of the layout: a heading's bold face
+// and band, and the wave under a mark without a partner.
 class MarkupStyles {
 public:
   explicit MarkupStyles(const QPalette& palette);
 
-  const QTextCharFormat& format(markup::Style style, int level = 0) const;
+  // What the style puts into the layout; empty for most.
+  const QTextCharFormat& layoutFormat(markup::Style style, int level = 0) const;
+  const Ink& ink(markup::Style style, int level = 0) const;
 
 private:
   std::array<QTextCharFormat, markup::kStyles> m_formats;
-  std::array<QTextCharFormat, 7> m_headings;
+  std::array<QTextCharFormat, 7> m_headingFormats;
+  std::array<Ink, markup::kStyles> m_inks;
+  std::array<Ink, 7> m_headingInks;
 };
 
 } // namespace qm

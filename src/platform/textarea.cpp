@@ -1,12 +1,15 @@
 #include "platform/textarea.h"
 
 #include "document/document.h"
+#include "platform/inkedlayout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -171,6 +174,73 @@ void TextArea::setSelectionAlwaysShown(bool shown) {
       QPalette::Inactive, QPalette::HighlightedText,
       colours.color(QPalette::Active, shown ? QPalette::HighlightedText : QPalette::Text));
   setPalette(colours);
+}
+
+void TextArea::setBlockInk(const BlockInk* ink, QObject* owner) {
+  m_ink = ink;
+  m_inkOwner = owner;
+  viewport()->update();
+}
+
+// The blocks shown, as QPlainTextEdit paints them, each with its ink. The
+// area draws no placeholder text, hides no block and keeps its background
+// to the text's end (setBackgroundVisible(false)).
+void TextArea::paintEvent(QPaintEvent* event) {
+  const BlockInk* inks = blockInk();
+  if (!inks) {
+    QPlainTextEdit::paintEvent(event);
+    return;
+  }
+  QPainter painter(viewport());
+  // The pen a painter on the viewport starts with is the text's colour.
+  const QColor textColour = painter.pen().color();
+  QPointF offset = contentOffset();
+  // Where a wave underline starts its wave.
+  painter.setBrushOrigin(offset);
+  const qreal widest = std::max<qreal>(viewport()->width(), document()->size().width());
+  QRect clip = event->rect();
+  clip.setRight(std::min(clip.right(), int(offset.x() + widest - document()->documentMargin())));
+  painter.setClipRect(clip);
+
+  const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+  const QColor hiddenBackground = palette().color(QPalette::Base);
+  const bool caretShown = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+  Q_ASSERT(!overwriteMode() && !backgroundVisible());
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QPointF at = offset;
+    offset.ry() += blockBoundingRect(block).height();
+    if (at.y() > clip.bottom())
+      break;
+    if (offset.y() < clip.top() || !block.isVisible())
+      continue;
+    const int start = block.position();
+    const int length = block.length();
+    QList<QTextLayout::FormatRange> selections;
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
+      const int from = selection.cursor.selectionStart() - start;
+      const int to = selection.cursor.selectionEnd() - start;
+      if (from >= length || to <= 0 || to <= from)
+        continue;
+      // A selection hidden in the text's own colours (setSelectionAlwaysShown)
+      // would hide the ink.
+      if (selection.format.background().color() == hiddenBackground &&
+          selection.format.foreground().color() == textColour)
+        continue;
+      selections.append({from, to - from, selection.format});
+    }
+    QTextLayout* layout = block.layout();
+    static const InkRuns noInk;
+    const InkRuns* ink = inks->inkOf(block);
+    drawInked(&painter, *layout, at, selections, clip, ink ? *ink : noInk, textColour);
+    // The caret: at its place, or in the composing text where the input
+    // method puts it (a position below -1 counts from the composing start).
+    const int caret = context.cursorPosition;
+    const bool composing = caret < -1 && !layout->preeditAreaText().isEmpty();
+    if (caretShown && ((caret >= start && caret < start + length) || composing)) {
+      const int place = composing ? layout->preeditAreaPosition() - (caret + 2) : caret - start;
+      layout->drawCursor(&painter, at, place, cursorWidth());
+    }
+  }
 }
 
 void TextArea::setContextMenu(QMenu* menu) {

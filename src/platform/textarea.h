@@ -1,9 +1,11 @@
 #pragma once
 
 #include "format/codemarks.h"
+#include "platform/blockink.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 class QMenu;
 
@@ -85,6 +87,11 @@ public:
   // the pointer for the mouse, at the area's top-left corner for the keyboard.
   void setContextMenu(QMenu* menu);
 
+  // Where the text's ink comes from (platform/blockink.h): while `owner`
+  // lives, the text is painted in it rather than in its layout's colours.
+  void setBlockInk(const BlockInk* ink, QObject* owner);
+  const BlockInk* blockInk() const { return m_inkOwner ? m_ink : nullptr; }
+
   // Which blocks are shown, for what paints over the text (the markup's
   // styles): the first one, and where a block lies, in viewport coordinates
   // once moved by contentOffset().
@@ -104,6 +111,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -116,6 +124,8 @@ private:
 
   Document* m_model;
   QMenu* m_contextMenu = nullptr;
+  const BlockInk* m_ink = nullptr;
+  QPointer<QObject> m_inkOwner;
   // A double click and where it was: a press soon after, near it, is a
   // triple click.
   QElapsedTimer m_doubleClicked;
