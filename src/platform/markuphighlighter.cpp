@@ -326,8 +326,8 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     m_editedTo += moved;
   m_editedTo = std::max(m_editedTo, to);
   m_staleFrom = std::min(m_staleFrom, from);
-  ++m_textGeneration;
   if (to - from > kManyBlocks) {
+    ++m_textGeneration;
     ++m_styleGeneration;
     return;
   }
@@ -336,6 +336,11 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
   // out the changed blocks right after this signal). Not for blocks far
   // from any state known, which a paint reads when it needs them.
   const bool styleNow = to - from <= kTypedBlocks && from - m_staleFrom <= kTypedBlocks;
+  // An opening's partner may have come or gone only where a block's state
+  // (and how far into it its entry frames stay open) has changed: a key
+  // typed within one block that leaves its state as it was leaves the
+  // partners of every other block's marks where they were.
+  const int stateBefore = from == to && moved == 0 && styleNow ? last.userState() : -2;
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (auto* mark = static_cast<Mark*>(block.userData()))
       mark->entry = -1;
@@ -344,6 +349,8 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     if (block == last)
       break;
   }
+  if (stateBefore == -2 || last.userState() != stateBefore)
+    ++m_textGeneration;
 }
 
 } // namespace qm
