@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -414,9 +415,12 @@ void TestHighlighting::inkPaintsAsQt_data() {
   // Pixels that may differ: Qt cuts a glyph that reaches over a selection's
   // edge at the edge, the ink draws it whole.
   QTest::addColumn<int>("edgePixels");
-  QTest::newRow("plain text") << 0 << 0 << QString() << 0;
-  QTest::newRow("a selection over lines") << 20 << 75 << QString() << 8;
-  QTest::newRow("composing text") << 0 << 0 << u"きょうは"_s << 0;
+  // Without word wrap, scrolled sideways by this much.
+  QTest::addColumn<int>("scrolled");
+  QTest::newRow("plain text") << 0 << 0 << QString() << 0 << -1;
+  QTest::newRow("a selection over lines") << 20 << 75 << QString() << 8 << -1;
+  QTest::newRow("composing text") << 0 << 0 << u"きょうは"_s << 0 << -1;
+  QTest::newRow("long lines scrolled sideways") << 60 << 60 << QString() << 0 << 150;
 }
 
 // Text without ink is painted by the area pixel for pixel as Qt paints it:
@@ -427,6 +431,7 @@ void TestHighlighting::inkPaintsAsQt() {
   QFETCH(int, selectTo);
   QFETCH(QString, composing);
   QFETCH(int, edgePixels);
+  QFETCH(int, scrolled);
   const QString text = u"東京は日本の首都で、人口は1400万人。Tokyo is the capital of Japan.\n"
                        u"二行目 with a long line that wraps at the right edge of the area, "
                        u"and more text after it: 大阪、名古屋、福岡。"_s;
@@ -439,6 +444,8 @@ void TestHighlighting::inkPaintsAsQt() {
   for (TextArea* area : {&plain, &inked}) {
     area->resize(300, 200);
     area->model()->loadText(text);
+    if (scrolled >= 0)
+      area->setWordWrap(false);
     area->selectRange(selectFrom, selectTo);
     if (!composing.isEmpty()) {
       QTextCharFormat underline;
@@ -453,8 +460,10 @@ void TestHighlighting::inkPaintsAsQt() {
   window.show();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
-  const auto focused = [](TextArea& area) {
+  const auto focused = [&](TextArea& area) {
     area.setFocus();
+    if (scrolled >= 0)
+      area.horizontalScrollBar()->setValue(scrolled);
     return shot(area);
   };
   const QImage got = focused(inked);

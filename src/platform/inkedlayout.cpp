@@ -196,8 +196,17 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
       continue;
     if (clip.isValid() && top > clip.bottom())
       break;
-    const int start = line.textStart();
-    const int end = start + line.textLength();
+    int start = line.textStart();
+    int end = start + line.textLength();
+    // A row wider than the clip (a long line without word wrap) is inked
+    // where it is shown, and a character either side for glyphs that reach
+    // over their cell.
+    if (clip.isValid() && line.naturalTextWidth() > clip.width()) {
+      const int left = line.xToCursor(clip.left() - origin.x(), QTextLine::CursorOnCharacter);
+      const int right = line.xToCursor(clip.right() - origin.x(), QTextLine::CursorOnCharacter);
+      start = std::max(start, std::min(left, right) - 1);
+      end = std::min(end, std::max(left, right) + 2);
+    }
     next = std::lower_bound(next, runs.end(), start, [](const InkRun& run, int at) {
       return run.from + run.length <= at;
     });
