@@ -71,15 +71,20 @@ InkRuns laidOut(const InkRuns& ink, const QTextLayout& layout) {
   return moved;
 }
 
+// A row's text is fetched as glyphs once and cut where its ink changes, up
+// to this many characters; longer rows (a long line without word wrap) are
+// fetched a stretch of one ink at a time.
+constexpr int kRowAtOnce = 1024;
+
 class LinePainter {
 public:
-  LinePainter(QPainter* painter, const QPointF& origin,
-              const std::vector<Mark>& marks, const QColor& textColour)
+  LinePainter(QPainter* painter, const QPointF& origin, const std::vector<Mark>& marks,
+              const QColor& textColour)
       : m_painter(painter), m_origin(origin), m_marks(marks), m_textColour(textColour) {}
 
-  // Inks [from, to) of `line` as `run` (null: plain text), but for what the
-  // marks leave alone.
-  void ink(const QTextLine& line, int from, int to, const InkRun* run) {
+  // Adds [from, to) of the row as `run` (null: plain text), cut where the
+  // marks start and end.
+  void add(int from, int to, const InkRun* run) {
     if (from >= to)
       return;
     std::vector<int> cuts{from, to};
@@ -91,83 +96,203 @@ public:
     }
     std::sort(cuts.begin(), cuts.end());
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-      const int start = cuts[k];
-      const int end = cuts[k + 1];
-      if (start == end)
+      Piece piece{cuts[k], cuts[k + 1], run, false, QTextCharFormat::NoUnderline};
+      if (piece.from == piece.to)
         continue;
-      bool skip = false;
-      auto underline = QTextCharFormat::NoUnderline;
       for (const Mark& mark : m_marks) {
-        if (mark.from <= start && mark.to > start) {
-          skip = skip || mark.skip;
+        if (mark.from <= piece.from && mark.to > piece.from) {
+          piece.skip = piece.skip || mark.skip;
           if (!mark.skip)
-            underline = mark.underline;
+            piece.underline = mark.underline;
         }
       }
-      if (!skip)
-        draw(line, start, end, run, underline);
+      m_pieces.push_back(piece);
     }
+  }
+
+  // Draws the pieces added, on `line`.
+  void paint(const QTextLine& line) {
+    if (!m_pieces.empty())
+      paintPieces(line);
+    m_pieces.clear();
   }
 
 private:
-  void draw(const QTextLine& line, int from, int to, const InkRun* run,
-            QTextCharFormat::UnderlineStyle underline) {
-    const QColor colour = run && run->ink.colour.isValid() ? run->ink.colour : m_textColour;
-    const bool bold = run && run->ink.bold;
-    const bool italic = run && run->ink.italic;
-    m_painter->setPen(colour);
-    const qreal baseline = line.y() + line.ascent();
-    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
-    for (QGlyphRun glyphs : runs) {
-      // Qt has drawn every line it had a colour for.
-      glyphs.setUnderline(false);
-      glyphs.setOverline(false);
-      glyphs.setStrikeOut(false);
-      QPointF at = m_origin;
-      if (italic) {
-        m_painter->save();
-        m_painter->translate(m_origin.x(), m_origin.y() + baseline);
-        m_painter->shear(-kSlant, 0);
-        m_painter->translate(0, -baseline);
-        at = QPointF();
-      }
-      m_painter->drawGlyphRun(at, glyphs);
-      if (bold) {
-        const qreal stroke = std::max<qreal>(1.0, glyphs.rawFont().pixelSize() / 18);
-        m_painter->drawGlyphRun(at + QPointF(stroke, 0), glyphs);
-      }
-      if (italic)
-        m_painter->restore();
+  struct Piece {
+    int from;
+    int to;
+    const InkRun* run;
+    bool skip;
+    QTextCharFormat::UnderlineStyle underline;
+  };
+
+  void paintPieces(const QTextLine& line) {
+    const int from = m_pieces.front().from;
+    const int to = m_pieces.back().to;
+    QList<QGlyphRun> runs;
+    bool atOnce = m_pieces.size() > 1 && to - from <= kRowAtOnce;
+    if (atOnce) {
+      runs = line.glyphRuns(from, to - from);
+      // Right to left, a glyph's place says less simply which character
+      // it shows.
+      for (const QGlyphRun& run : runs)
+        atOnce = atOnce && !run.isRightToLeft();
     }
-    if (underline != QTextCharFormat::NoUnderline && !runs.isEmpty())
-      drawUnderline(line, from, to, colour, underline, runs.first().rawFont());
+    if (!atOnce) {
+      for (const Piece& piece : m_pieces) {
+        if (!piece.skip) {
+          const QList<QGlyphRun> own = line.glyphRuns(piece.from, piece.to - piece.from);
+          for (const QGlyphRun& run : own) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            add(run, piece.run, glyphs, run.positions(), 0, glyphs.size());
+          }
+          addUnderline(line, piece, own);
+        }
+      }
+      return;
+    }
+    // Each glyph goes with the piece its left edge is in: the edges are
+    // the places of the pieces' first characters, as the caret stands.
+    std::vector<qreal> edges;
+    edges.reserve(m_pieces.size());
+    for (size_t k = 1; k < m_pieces.size(); ++k)
+      edges.push_back(line.cursorToX(m_pieces[k].from));
+    const auto pieceAt = [&](qreal x) {
+      return size_t(std::upper_bound(edges.begin(), edges.end(), x + kEdgeSlack) - edges.begin());
+    };
+    for (const QGlyphRun& run : runs) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> places = run.positions();
+      for (qsizetype k = 0; k < glyphs.size();) {
+        const size_t piece = pieceAt(places[k].x());
+        qsizetype end = k + 1;
+        while (end < glyphs.size() && pieceAt(places[end].x()) == piece)
+          ++end;
+        if (!m_pieces[piece].skip)
+          add(run, m_pieces[piece].run, glyphs, places, k, end);
+        k = end;
+      }
+    }
+    for (const Piece& piece : m_pieces) {
+      if (!piece.skip)
+        addUnderline(line, piece, runs);
+    }
   }
 
-  // The line Qt would have drawn under text of `font`, in the style the
-  // format asks for (a wave drawn straight).
-  void drawUnderline(const QTextLine& line, int from, int to, const QColor& colour,
-                     QTextCharFormat::UnderlineStyle style, const QRawFont& font) {
+  QColor colourOf(const InkRun* run) const {
+    return run && run->ink.colour.isValid() ? run->ink.colour : m_textColour;
+  }
+
+  // Glyphs [from, to) of `run` go with the others of their font and ink:
+  // a call to draw glyphs costs about as much as a few glyphs do, and a row
+  // changes its ink every few characters.
+  void add(const QGlyphRun& run, const InkRun* ink,
+           const QList<quint32>& glyphs, const QList<QPointF>& places, qsizetype from,
+           qsizetype to) {
+    const QRawFont font = run.rawFont();
+    const QColor colour = colourOf(ink);
+    const bool bold = ink && ink->ink.bold;
+    const bool italic = ink && ink->ink.italic;
+    auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) {
+      return b.colour == colour && b.bold == bold && b.italic == italic && b.font == font;
+    });
+    if (batch == m_batches.end()) {
+      m_batches.push_back({font, colour, bold, italic, {}, {}});
+      batch = m_batches.end() - 1;
+    }
+    // Italic glyphs are all drawn slanted about the layout's top, each
+    // moved on by as much as its baseline lies below it, so that each
+    // leans about its own baseline.
+    const qreal slant = italic ? kSlant : 0;
+    for (qsizetype k = from; k < to; ++k) {
+      batch->glyphs.append(glyphs[k]);
+      batch->places.append(places[k] + QPointF(slant * places[k].y(), 0));
+    }
+  }
+
+  void addUnderline(const QTextLine& line, const Piece& piece, const QList<QGlyphRun>& runs) {
+    if (piece.underline != QTextCharFormat::NoUnderline && !runs.isEmpty())
+      m_underlines.push_back({line, piece, runs.first().rawFont()});
+  }
+
+public:
+  // Draws all the rows painted, as batches of one font and ink each, and
+  // then their underlines.
+  void finish() {
+    for (const Batch& batch : m_batches) {
+      QGlyphRun glyphs;
+      glyphs.setRawFont(batch.font);
+      glyphs.setGlyphIndexes(batch.glyphs);
+      glyphs.setPositions(batch.places);
+      m_painter->setPen(batch.colour);
+      if (batch.italic) {
+        m_painter->save();
+        m_painter->translate(m_origin);
+        m_painter->shear(-kSlant, 0);
+      }
+      const QPointF at = batch.italic ? QPointF() : m_origin;
+      m_painter->drawGlyphRun(at, glyphs);
+      if (batch.bold) {
+        const qreal stroke = std::max<qreal>(1.0, batch.font.pixelSize() / 18);
+        m_painter->drawGlyphRun(at + QPointF(stroke, 0), glyphs);
+      }
+      if (batch.italic)
+        m_painter->restore();
+    }
+    m_batches.clear();
+    for (const Underline& underline : m_underlines)
+      drawUnderline(underline.line, underline.piece, underline.font);
+    m_underlines.clear();
+  }
+
+private:
+  // The line Qt would have drawn under the piece's text, in the style the
+  // format asks for (a wave drawn straight), in the metrics of the text's
+  // first font.
+  void drawUnderline(const QTextLine& line, const Piece& piece, const QRawFont& font) {
     const qreal offset = font.underlinePosition();
     qreal below = std::ceil(offset) + 0.5;
     if (offset <= font.descent())
       below = std::min(below, font.descent() - 0.5);
     const qreal y = m_origin.y() + line.y() + line.ascent() + below;
-    QPen pen(colour, font.lineThickness());
+    QPen pen(colourOf(piece.run), font.lineThickness());
     pen.setCapStyle(Qt::FlatCap);
+    const auto style = piece.underline;
     pen.setStyle(style >= QTextCharFormat::SingleUnderline && style <= QTextCharFormat::DashDotDotLine
                      ? Qt::PenStyle(style)
                      : Qt::SolidLine);
     const QPen old = m_painter->pen();
     m_painter->setPen(pen);
-    m_painter->drawLine(QLineF(std::floor(m_origin.x() + line.cursorToX(from)), y,
-                               std::floor(m_origin.x() + line.cursorToX(to)), y));
+    m_painter->drawLine(QLineF(std::floor(m_origin.x() + line.cursorToX(piece.from)), y,
+                               std::floor(m_origin.x() + line.cursorToX(piece.to)), y));
     m_painter->setPen(old);
   }
+
+  struct Batch {
+    QRawFont font;
+    QColor colour;
+    bool bold;
+    bool italic;
+    QList<quint32> glyphs;
+    QList<QPointF> places;
+  };
+  struct Underline {
+    QTextLine line;
+    Piece piece;
+    QRawFont font;
+  };
+
+  // How far left of a piece's edge a glyph may start and still be the
+  // piece's: glyph places and caret places are sums of the same advances.
+  static constexpr qreal kEdgeSlack = 0.5;
 
   QPainter* m_painter;
   QPointF m_origin;
   const std::vector<Mark>& m_marks;
   QColor m_textColour;
+  std::vector<Piece> m_pieces;
+  std::vector<Batch> m_batches;
+  std::vector<Underline> m_underlines;
 };
 
 } // namespace
@@ -212,14 +337,16 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
     });
     int at = start;
     for (auto run = next; run != runs.end() && run->from < end; ++run) {
-      lines.ink(line, at, std::min(run->from, end), nullptr);
+      lines.add(at, std::min(run->from, end), nullptr);
       at = std::max(at, run->from);
       const int runEnd = std::min(run->from + run->length, end);
-      lines.ink(line, at, runEnd, &*run);
+      lines.add(at, runEnd, &*run);
       at = std::max(at, runEnd);
     }
-    lines.ink(line, at, end, nullptr);
+    lines.add(at, end, nullptr);
+    lines.paint(line);
   }
+  lines.finish();
   painter->setPen(pen);
 }
 

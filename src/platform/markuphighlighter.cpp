@@ -4,6 +4,7 @@
 #include "platform/textarea.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -105,7 +106,7 @@ const InkRuns* MarkupHighlighter::inkOf(const QTextBlock& block) const {
 // gone by then: only pointers are compared until an event is one of ours.
 bool MarkupHighlighter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && watched == m_viewport)
-    styleShown();
+    styleShown(static_cast<QPaintEvent*>(event)->region());
   else if (event->type() == QEvent::PaletteChange && watched == m_area)
     restartStyles();
   return QObject::eventFilter(watched, event);
@@ -280,6 +281,10 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead, b
 }
 
 void MarkupHighlighter::styleShown() {
+  styleShown(QRegion());
+}
+
+void MarkupHighlighter::styleShown(const QRegion& painting) {
   if (!m_store || m_area->document() != m_store)
     return;
   const QDeadlineTimer lookAhead(kLookAheadMs);
@@ -292,9 +297,14 @@ void MarkupHighlighter::styleShown() {
     bool inkChanged = false;
     complete = styleBlock(block, lookAhead, &inkChanged) && complete;
     const qreal height = m_area->blockBoundingGeometry(block).height();
-    // A paint may be of a part of what is shown (the caret's blink).
-    if (inkChanged)
-      viewport->update(QRectF(0, top, viewport->width(), height).toAlignedRect());
+    // What the paint about to come leaves out (the caret's blink paints a
+    // little of what is shown) is painted again.
+    if (inkChanged) {
+      const QRegion rest =
+          QRegion(QRectF(0, top, viewport->width(), height).toAlignedRect()) - painting;
+      if (!rest.isEmpty())
+        viewport->update(rest);
+    }
     top += height;
     block = block.next();
   }

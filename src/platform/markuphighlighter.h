@@ -52,6 +52,8 @@ protected:
 private:
   struct Mark;
 
+  // The same, before a paint of `painting`.
+  void styleShown(const QRegion& painting);
   void attach(QTextDocument* store);
   void storeChanged(int position, int removed, int added);
   void restartStyles();
