@@ -183,6 +183,7 @@ private Q_SLOTS:
   void inkPaintsAsQt_data();
   void inkPaintsAsQt();
   void inkShowsTheMarkup();
+  void pageStyledInOnePaint();
 };
 
 void TestHighlighting::editsStyleAsFromScratch_data() {
@@ -282,23 +283,27 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
 }
 
 // The kinds a face tells apart: bold and italic text, comments in italic,
-// headings bold, and a mark without a partner underlined with a wave. Only
-// headings and the wave reach the layout.
+// headings bold on a band stronger for the higher levels, and a mark
+// without a partner underlined with a wave. Only the wave reaches the
+// layout.
 void TestHighlighting::facesOfTheKinds() {
   const qm::MarkupStyles styles{QPalette()};
   using qm::markup::Style;
   QVERIFY(styles.ink(Style::Bold).bold);
   QVERIFY(styles.ink(Style::Italic).italic);
   QVERIFY(styles.ink(Style::Comment).italic);
-  for (int level = 1; level <= 6; ++level)
-    QCOMPARE(styles.layoutFormat(Style::Heading, level).fontWeight(), int(QFont::Bold));
+  for (int level = 1; level <= 6; ++level) {
+    QVERIFY(styles.ink(Style::Heading, level).bold);
+    if (level < 6)
+      QVERIFY(styles.ink(Style::Heading, level).background.alpha() >
+              styles.ink(Style::Heading, level + 1).background.alpha());
+  }
   QCOMPARE(styles.layoutFormat(Style::Unbalanced).underlineStyle(), QTextCharFormat::WaveUnderline);
   QVERIFY(styles.ink(Style::Unbalanced).isPlain());
   for (int k = 0; k < qm::markup::kStyles; ++k) {
     const auto style = Style(k);
-    if (style != Style::Heading && style != Style::Unbalanced)
+    if (style != Style::Unbalanced)
       QVERIFY2(styles.layoutFormat(style).isEmpty(), qPrintable(QString::number(k)));
-    QVERIFY(!styles.layoutFormat(style).hasProperty(QTextFormat::ForegroundBrush));
   }
 }
 
@@ -497,6 +502,44 @@ void TestHighlighting::inkShowsTheMarkup() {
   QVERIFY(pixelsNear(image, bold, text) > pixelsNear(image, plain, text));
   QCOMPARE(italic.size(), plain.size());
   QVERIFY(image.copy(italic) != image.copy(plain));
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+// A page never shown before is styled as it is painted, in that paint:
+// styling it asks for no paint more than the same text without styles.
+void TestHighlighting::pageStyledInOnePaint() {
+  StyledArea styled;
+  TextArea plain;
+  plain.resize(styled.area.size());
+  plain.show();
+  const auto settle = [] {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  const auto paintsOfPageDown = [&](TextArea& area) {
+    area.model()->loadText(article(40));
+    area.activateWindow();
+    area.setFocus();
+    settle();
+    PaintCounter counter;
+    area.viewport()->installEventFilter(&counter);
+    QTest::keyClick(&area, Qt::Key_PageDown);
+    settle();
+    return counter.paints;
+  };
+  const int plainPaints = paintsOfPageDown(plain);
+  QVERIFY(plainPaints > 0);
+  QCOMPARE(paintsOfPageDown(styled.area), plainPaints);
 }
 
 QTEST_MAIN(TestHighlighting)

@@ -7,9 +7,9 @@ class QTextBlock;
 
 namespace qm {
 
-// How a stretch of a block's text is inked when it is painted: a colour, and
-// a face drawn from the laid-out glyphs (bold drawn twice, a hair apart;
-// italic slanted about the baseline). None of it reaches the layout, so a
+// How a stretch of a block's text is inked when it is painted: a colour, a
+// face drawn from the laid-out glyphs (bold drawn twice, a hair apart;
+// italic slanted about the baseline) and a background behind its rows. None of it reaches the layout, so a
 // change of ink costs a paint, not a layout, and styled text is laid out as
 // fast as plain text: Qt 6.4 itemizes and shapes text apart at every change
 // of format, even one of colour alone.
@@ -17,10 +17,12 @@ struct Ink {
   QColor colour; // invalid: the area's own text colour
   bool bold = false;
   bool italic = false;
+  QColor background; // invalid: none, the area's own shows
 
-  bool isPlain() const { return !colour.isValid() && !bold && !italic; }
+  bool isPlain() const { return !colour.isValid() && !bold && !italic && !background.isValid(); }
   friend bool operator==(const Ink& a, const Ink& b) {
-    return a.colour == b.colour && a.bold == b.bold && a.italic == b.italic;
+    return a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
+           a.background == b.background;
   }
   friend bool operator!=(const Ink& a, const Ink& b) { return !(a == b); }
 };

@@ -76,6 +76,34 @@ InkRuns laidOut(const InkRuns& ink, const QTextLayout& layout) {
 // fetched a stretch of one ink at a time.
 constexpr int kRowAtOnce = 1024;
 
+// Whether `line` shows any of the clip's rows.
+bool shown(const QTextLine& line, const QPointF& origin, const QRectF& clip) {
+  const qreal top = origin.y() + line.y();
+  return !clip.isValid() || (top + line.height() >= clip.top() && top <= clip.bottom());
+}
+
+// The runs' backgrounds, behind the stretch of each row they cover, as Qt
+// fills a format's background behind a stretch of text.
+void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF& origin,
+                     const InkRuns& runs, const QRectF& clip) {
+  for (const InkRun& run : runs) {
+    if (!run.ink.background.isValid())
+      continue;
+    for (int k = 0; k < layout.lineCount(); ++k) {
+      const QTextLine line = layout.lineAt(k);
+      const int from = std::max(run.from, line.textStart());
+      const int to = std::min(run.from + run.length, line.textStart() + line.textLength());
+      if (from >= to || !shown(line, origin, clip))
+        continue;
+      const qreal left = origin.x() + line.cursorToX(from);
+      const qreal right = origin.x() + line.cursorToX(to);
+      painter->fillRect(QRectF(std::floor(left), std::floor(origin.y() + line.y()), right - left,
+                               line.height()),
+                        run.ink.background);
+    }
+  }
+}
+
 class LinePainter {
 public:
   LinePainter(QPainter* painter, const QPointF& origin, const std::vector<Mark>& marks,
@@ -301,6 +329,9 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
                const QList<QTextLayout::FormatRange>& selections, const QRectF& clip,
                const InkRuns& ink, const QColor& textColour) {
   const QPen pen = painter->pen();
+  const QPointF origin = position + layout.position();
+  const InkRuns runs = laidOut(ink, layout);
+  drawBackgrounds(painter, layout, origin, runs, clip);
   // Backgrounds, selections and coloured lines as Qt draws them; the text
   // itself in a pen that leaves nothing (Qt's raster engine blends nothing
   // for it). Without formats or selections there is nothing of that kind.
@@ -310,8 +341,6 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
   }
 
   const std::vector<Mark> marks = marksOf(layout, selections);
-  const InkRuns runs = laidOut(ink, layout);
-  const QPointF origin = position + layout.position();
   LinePainter lines(painter, origin, marks, textColour);
   auto next = runs.begin();
   for (int k = 0; k < layout.lineCount(); ++k) {

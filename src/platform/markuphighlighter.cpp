@@ -24,9 +24,9 @@ constexpr int kManyBlocks = 256;
 // A change within this many blocks is styled at once, before its layout.
 constexpr int kTypedBlocks = 8;
 
-// The ink of a block from its spans: where spans overlap, the colour is the
-// last one's that has a colour (as formats merge), bold and italic those of
-// any of them.
+// The ink of a block from its spans: where spans overlap, the colour and
+// the background are the last ones' that have one (as formats merge), bold
+// and italic those of any of them.
 InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
               const MarkupStyles& styles) {
   InkRuns runs;
@@ -34,6 +34,7 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
     return runs;
   struct Source {
     const Ink* colour = nullptr;
+    const Ink* background = nullptr;
     bool bold = false;
     bool italic = false;
   };
@@ -47,6 +48,8 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
       Source& source = at[size_t(k)];
       if (ink.colour.isValid())
         source.colour = &ink;
+      if (ink.background.isValid())
+        source.background = &ink;
       source.bold = source.bold || ink.bold;
       source.italic = source.italic || ink.italic;
     }
@@ -55,10 +58,12 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
     const Source& source = at[size_t(k)];
     qsizetype end = k + 1;
     while (end < length && at[size_t(end)].colour == source.colour &&
+           at[size_t(end)].background == source.background &&
            at[size_t(end)].bold == source.bold && at[size_t(end)].italic == source.italic)
       ++end;
-    if (source.colour || source.bold || source.italic) {
-      Ink ink{source.colour ? source.colour->colour : QColor(), source.bold, source.italic};
+    if (source.colour || source.background || source.bold || source.italic) {
+      Ink ink{source.colour ? source.colour->colour : QColor(), source.bold, source.italic,
+              source.background ? source.background->background : QColor()};
       runs.push_back({int(k), int(end - k), ink});
     }
     k = end;

@@ -55,24 +55,19 @@ MarkupStyles::MarkupStyles(const QPalette& palette) {
   QTextCharFormat& unbalanced = m_formats[size_t(Style::Unbalanced)];
   unbalanced.setUnderlineStyle(QTextCharFormat::WaveUnderline);
   unbalanced.setUnderlineColor(dark ? QColor(0xff6e6e) : QColor(0xd50000));
-  // Headings bold on a band that is strongest for the highest level. Their
-  // bold is the font's own: a heading is a line of its own, cheap to lay out.
+  // Headings bold on a band that is strongest for the highest level.
   const QColor band = forBackground(0x1a4a8a, dark);
   for (int level = 1; level <= 6; ++level) {
-    QTextCharFormat& format = m_headingFormats[size_t(level)];
-    format.setFontWeight(QFont::Bold);
-    QColor tint = band;
-    tint.setAlpha(60 - level * 8);
-    format.setBackground(tint);
-    m_headingInks[size_t(level)].colour = band;
+    Ink& ink = m_headingInks[size_t(level)];
+    ink.colour = band;
+    ink.bold = true;
+    ink.background = band;
+    ink.background.setAlpha(60 - level * 8);
   }
-  m_formats[size_t(Style::Heading)] = m_headingFormats[2];
   m_inks[size_t(Style::Heading)] = m_headingInks[2];
 }
 
-const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style, int level) const {
-  if (style == Style::Heading && level >= 1 && level <= 6)
-    return m_headingFormats[size_t(level)];
+const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style, int) const {
   return m_formats[size_t(style)];
 }
 

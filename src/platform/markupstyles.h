@@ -13,9 +13,9 @@ namespace qm {
 // background, light or dark. Ordinary text takes no style at all: it keeps
 // the text area's own colour, the one the font dialog sets.
 //
-// A style is mostly ink (blockink.h), drawn when the text is painted; only
-// what the ink cannot draw is a format of the layout: a heading's bold face
-// and band, and the wave under a mark without a partner.
+// A style is ink (blockink.h), drawn when the text is painted; only what
+// the ink cannot draw is a format of the layout: the wave under a mark
+// without a partner, which a writer meets seldom.
 class MarkupStyles {
 public:
   explicit MarkupStyles(const QPalette& palette);
@@ -26,7 +26,6 @@ public:
 
 private:
   std::array<QTextCharFormat, markup::kStyles> m_formats;
-  std::array<QTextCharFormat, 7> m_headingFormats;
   std::array<Ink, markup::kStyles> m_inks;
   std::array<Ink, 7> m_headingInks;
 };
