@@ -106,9 +106,10 @@ void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF
 
 class LinePainter {
 public:
-  LinePainter(QPainter* painter, const QPointF& origin, const std::vector<Mark>& marks,
-              const QColor& textColour)
-      : m_painter(painter), m_origin(origin), m_marks(marks), m_textColour(textColour) {}
+  LinePainter(QPainter* painter, const QString& text, const QPointF& origin,
+              const std::vector<Mark>& marks, const QColor& textColour)
+      : m_painter(painter), m_text(text), m_origin(origin), m_marks(marks),
+        m_textColour(textColour) {}
 
   // Adds [from, to) of the row as `run` (null: plain text), cut where the
   // marks start and end.
@@ -179,25 +180,44 @@ private:
       }
       return;
     }
-    // Each glyph goes with the piece its left edge is in: the edges are
-    // the places of the pieces' first characters, as the caret stands.
+    // Which piece each glyph goes with. A row of characters that are each
+    // one glyph, in order, numbers its glyphs as its characters; any other
+    // row is told by places: a glyph goes with the piece its left edge is
+    // in, the edges being where the caret stands before the pieces' first
+    // characters.
+    qsizetype glyphCount = 0;
+    for (const QGlyphRun& run : runs)
+      glyphCount += run.glyphIndexes().size();
+    const bool oneEach = glyphCount == to - from && isSimple(QStringView(m_text).mid(from, to - from));
     std::vector<qreal> edges;
-    edges.reserve(m_pieces.size());
-    for (size_t k = 1; k < m_pieces.size(); ++k)
-      edges.push_back(line.cursorToX(m_pieces[k].from));
-    const auto pieceAt = [&](qreal x) {
-      return size_t(std::upper_bound(edges.begin(), edges.end(), x + kEdgeSlack) - edges.begin());
+    if (!oneEach) {
+      edges.reserve(m_pieces.size());
+      for (size_t k = 1; k < m_pieces.size(); ++k)
+        edges.push_back(line.cursorToX(m_pieces[k].from));
+    }
+    size_t counted = 0; // the piece of the glyph numbered `numbered`
+    int numbered = from;
+    const auto pieceOf = [&](int number, qreal x) {
+      if (!oneEach)
+        return size_t(std::upper_bound(edges.begin(), edges.end(), x + kEdgeSlack) - edges.begin());
+      Q_ASSERT(number >= numbered);
+      while (m_pieces[counted].to <= number)
+        ++counted;
+      numbered = number;
+      return counted;
     };
+    int number = from;
     for (const QGlyphRun& run : runs) {
       const QList<quint32> glyphs = run.glyphIndexes();
       const QList<QPointF> places = run.positions();
       for (qsizetype k = 0; k < glyphs.size();) {
-        const size_t piece = pieceAt(places[k].x());
+        const size_t piece = pieceOf(number, places[k].x());
         qsizetype end = k + 1;
-        while (end < glyphs.size() && pieceAt(places[end].x()) == piece)
+        while (end < glyphs.size() && pieceOf(number + int(end - k), places[end].x()) == piece)
           ++end;
         if (!m_pieces[piece].skip)
           add(run, m_pieces[piece].run, glyphs, places, k, end);
+        number += int(end - k);
         k = end;
       }
     }
@@ -310,11 +330,27 @@ private:
     QRawFont font;
   };
 
+  // Characters a font shows as one glyph each, left to right, never joined
+  // with their neighbours: ASCII but for tabs and controls, and Japanese
+  // (its punctuation, kana, kanji and full-width forms). Two letters such
+  // as "fi" may still become one glyph; the count of glyphs then tells.
+  static bool isSimple(QStringView text) {
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      const bool simple = (u >= 0x20 && u <= 0x7e) || (u >= 0x3000 && u <= 0x30ff) ||
+                          (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xff01 && u <= 0xff9f);
+      if (!simple)
+        return false;
+    }
+    return true;
+  }
+
   // How far left of a piece's edge a glyph may start and still be the
   // piece's: glyph places and caret places are sums of the same advances.
   static constexpr qreal kEdgeSlack = 0.5;
 
   QPainter* m_painter;
+  const QString& m_text;
   QPointF m_origin;
   const std::vector<Mark>& m_marks;
   QColor m_textColour;
@@ -341,7 +377,11 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
   }
 
   const std::vector<Mark> marks = marksOf(layout, selections);
-  LinePainter lines(painter, origin, marks, textColour);
+  // The text in layout positions, the composing text in its place.
+  QString text = layout.text();
+  if (!layout.preeditAreaText().isEmpty())
+    text.insert(layout.preeditAreaPosition(), layout.preeditAreaText());
+  LinePainter lines(painter, text, origin, marks, textColour);
   auto next = runs.begin();
   for (int k = 0; k < layout.lineCount(); ++k) {
     const QTextLine line = layout.lineAt(k);
