@@ -182,6 +182,7 @@ private Q_SLOTS:
   void composingKeepsItsUnderline();
   void inkPaintsAsQt_data();
   void inkPaintsAsQt();
+  void inkShowsTheMarkup_data();
   void inkShowsTheMarkup();
   void pageStyledInOnePaint();
 };
@@ -482,23 +483,36 @@ void TestHighlighting::inkPaintsAsQt() {
   QVERIFY2(differing <= edgePixels, qPrintable(u"%1 pixels differ"_s.arg(differing)));
 }
 
+void TestHighlighting::inkShowsTheMarkup_data() {
+  QTest::addColumn<QString>("before");
+  QTest::newRow("a row of characters of one glyph each") << QString();
+  QTest::newRow("a row with an accent and a tab") << u"Cafe\u0301\t"_s;
+}
+
 // The ink shows the markup: a link's target in its colour and nothing else
 // in it, bold text thicker than the same text plain, italic text otherwise
-// drawn.
+// drawn; in rows whose glyphs are counted as their characters, and in rows
+// where some character is not one glyph.
 void TestHighlighting::inkShowsTheMarkup() {
+  QFETCH(QString, before);
   StyledArea styled;
-  styled.area.model()->loadText(u"[[東京]]と'''大阪'''大阪''大阪''"_s);
+  styled.area.model()->loadText(before + u"[[東京]]と'''大阪'''大阪''大阪''"_s);
   styled.paint();
   const QTextBlock block = styled.area.document()->firstBlock();
   const QImage image = shot(styled.area);
   const QColor target =
       qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::LinkTarget).colour;
   const QColor text = styled.area.palette().color(QPalette::Text);
-  QVERIFY(pixelsNear(image, shownRect(styled.area, block, 2, 4), target) > 0);
-  QCOMPARE(pixelsNear(image, shownRect(styled.area, block, 6, 7), target), 0);
-  const QRect bold = shownRect(styled.area, block, 10, 12);
-  const QRect plain = shownRect(styled.area, block, 15, 17);
-  const QRect italic = shownRect(styled.area, block, 19, 21);
+  const int at = int(before.size());
+  // Each character of the target in its colour, the brackets either side
+  // and what follows not.
+  for (int k : {2, 3})
+    QVERIFY(pixelsNear(image, shownRect(styled.area, block, at + k, at + k + 1), target) > 0);
+  for (int k : {1, 4, 6})
+    QCOMPARE(pixelsNear(image, shownRect(styled.area, block, at + k, at + k + 1), target), 0);
+  const QRect bold = shownRect(styled.area, block, at + 10, at + 12);
+  const QRect plain = shownRect(styled.area, block, at + 15, at + 17);
+  const QRect italic = shownRect(styled.area, block, at + 19, at + 21);
   QVERIFY(pixelsNear(image, bold, text) > pixelsNear(image, plain, text));
   QCOMPARE(italic.size(), plain.size());
   QVERIFY(image.copy(italic) != image.copy(plain));
