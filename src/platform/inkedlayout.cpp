@@ -332,12 +332,14 @@ private:
 
   // Characters a font shows as one glyph each, left to right, never joined
   // with their neighbours: ASCII but for tabs and controls, and Japanese
-  // (its punctuation, kana, kanji and full-width forms). Two letters such
-  // as "fi" may still become one glyph; the count of glyphs then tells.
+  // (its punctuation, kana but the combining sound marks, kanji and
+  // full-width forms). Two letters such as "fi" may still become one
+  // glyph; the count of glyphs then tells.
   static bool isSimple(QStringView text) {
     for (const QChar c : text) {
       const char16_t u = c.unicode();
-      const bool simple = (u >= 0x20 && u <= 0x7e) || (u >= 0x3000 && u <= 0x30ff) ||
+      const bool simple = (u >= 0x20 && u <= 0x7e) ||
+                          (u >= 0x3000 && u <= 0x30ff && u != 0x3099 && u != 0x309a) ||
                           (u >= 0x4e00 && u <= 0x9fff) || (u >= 0xff01 && u <= 0xff9f);
       if (!simple)
         return false;
@@ -369,8 +371,9 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
   const InkRuns runs = laidOut(ink, layout);
   drawBackgrounds(painter, layout, origin, runs, clip);
   // Backgrounds, selections and coloured lines as Qt draws them; the text
-  // itself in a pen that leaves nothing (Qt's raster engine blends nothing
-  // for it). Without formats or selections there is nothing of that kind.
+  // itself in a pen that leaves nothing (on Qt 6.4.2 such a pass costs next
+  // to nothing). Without formats or selections there is nothing of that
+  // kind to draw.
   if (!selections.isEmpty() || !layout.formats().isEmpty()) {
     painter->setPen(QColor(Qt::transparent));
     layout.draw(painter, position, selections, clip);
