@@ -185,6 +185,7 @@ private Q_SLOTS:
   void inkShowsTheMarkup_data();
   void inkShowsTheMarkup();
   void pageStyledInOnePaint();
+  void selectionWithoutFocus();
 };
 
 void TestHighlighting::editsStyleAsFromScratch_data() {
@@ -554,6 +555,26 @@ void TestHighlighting::pageStyledInOnePaint() {
   const int plainPaints = paintsOfPageDown(plain);
   QVERIFY(plainPaints > 0);
   QCOMPARE(paintsOfPageDown(styled.area), plainPaints);
+}
+
+// A selection in an area without the focus is not shown, and the ink shows
+// through; once it is always shown, it is painted in the selection's colours.
+void TestHighlighting::selectionWithoutFocus() {
+  StyledArea styled;
+  styled.area.model()->loadText(u"[[東京]]と[[大阪]]"_s);
+  styled.area.selectRange(0, 6);
+  styled.area.clearFocus();
+  QVERIFY(!styled.area.hasFocus());
+  const QColor target =
+      qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::LinkTarget).colour;
+  const auto targetPixels = [&] {
+    styled.paint();
+    const QTextBlock block = styled.area.document()->firstBlock();
+    return pixelsNear(shot(styled.area), shownRect(styled.area, block, 2, 4), target);
+  };
+  QVERIFY(targetPixels() > 0);
+  styled.area.setSelectionAlwaysShown(true);
+  QCOMPARE(targetPixels(), 0);
 }
 
 QTEST_MAIN(TestHighlighting)

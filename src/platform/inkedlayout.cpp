@@ -42,15 +42,14 @@ std::vector<Mark> marksOf(const QTextLayout& layout,
   return marks;
 }
 
-// The ink in layout positions: past the composing text, which the layout
-// holds in the middle of the block's, a run moves on by its length, and a
-// run over it is cut in two.
-InkRuns laidOut(const InkRuns& ink, const QTextLayout& layout) {
+// The ink in layout positions, in `moved` if they are not the block's: past
+// the composing text, which the layout holds in the middle of the block's,
+// a run moves on by its length, and a run over it is cut in two.
+const InkRuns& laidOut(const InkRuns& ink, const QTextLayout& layout, InkRuns& moved) {
   const int at = layout.preeditAreaPosition();
   const int composing = int(layout.preeditAreaText().size());
   if (composing == 0)
     return ink;
-  InkRuns moved;
   moved.reserve(ink.size() + 1);
   for (InkRun run : ink) {
     const int end = run.from + run.length;
@@ -139,132 +138,14 @@ public:
     }
   }
 
-  // Draws the pieces added, on `line`.
+  // Takes the pieces added, on `line`, to be drawn.
   void paint(const QTextLine& line) {
     if (!m_pieces.empty())
       paintPieces(line);
     m_pieces.clear();
   }
 
-private:
-  struct Piece {
-    int from;
-    int to;
-    const InkRun* run;
-    bool skip;
-    QTextCharFormat::UnderlineStyle underline;
-  };
-
-  void paintPieces(const QTextLine& line) {
-    const int from = m_pieces.front().from;
-    const int to = m_pieces.back().to;
-    QList<QGlyphRun> runs;
-    bool atOnce = m_pieces.size() > 1 && to - from <= kRowAtOnce;
-    if (atOnce) {
-      runs = line.glyphRuns(from, to - from);
-      // Right to left, a glyph's place says less simply which character
-      // it shows.
-      for (const QGlyphRun& run : runs)
-        atOnce = atOnce && !run.isRightToLeft();
-    }
-    if (!atOnce) {
-      for (const Piece& piece : m_pieces) {
-        if (!piece.skip) {
-          const QList<QGlyphRun> own = line.glyphRuns(piece.from, piece.to - piece.from);
-          for (const QGlyphRun& run : own) {
-            const QList<quint32> glyphs = run.glyphIndexes();
-            add(run, piece.run, glyphs, run.positions(), 0, glyphs.size());
-          }
-          addUnderline(line, piece, own);
-        }
-      }
-      return;
-    }
-    // Which piece each glyph goes with. A row of characters that are each
-    // one glyph, in order, numbers its glyphs as its characters; any other
-    // row is told by places: a glyph goes with the piece its left edge is
-    // in, the edges being where the caret stands before the pieces' first
-    // characters.
-    qsizetype glyphCount = 0;
-    for (const QGlyphRun& run : runs)
-      glyphCount += run.glyphIndexes().size();
-    const bool oneEach = glyphCount == to - from && isSimple(QStringView(m_text).mid(from, to - from));
-    std::vector<qreal> edges;
-    if (!oneEach) {
-      edges.reserve(m_pieces.size());
-      for (size_t k = 1; k < m_pieces.size(); ++k)
-        edges.push_back(line.cursorToX(m_pieces[k].from));
-    }
-    size_t counted = 0; // the piece of the glyph numbered `numbered`
-    int numbered = from;
-    const auto pieceOf = [&](int number, qreal x) {
-      if (!oneEach)
-        return size_t(std::upper_bound(edges.begin(), edges.end(), x + kEdgeSlack) - edges.begin());
-      Q_ASSERT(number >= numbered);
-      while (m_pieces[counted].to <= number)
-        ++counted;
-      numbered = number;
-      return counted;
-    };
-    int number = from;
-    for (const QGlyphRun& run : runs) {
-      const QList<quint32> glyphs = run.glyphIndexes();
-      const QList<QPointF> places = run.positions();
-      for (qsizetype k = 0; k < glyphs.size();) {
-        const size_t piece = pieceOf(number, places[k].x());
-        qsizetype end = k + 1;
-        while (end < glyphs.size() && pieceOf(number + int(end - k), places[end].x()) == piece)
-          ++end;
-        if (!m_pieces[piece].skip)
-          add(run, m_pieces[piece].run, glyphs, places, k, end);
-        number += int(end - k);
-        k = end;
-      }
-    }
-    for (const Piece& piece : m_pieces) {
-      if (!piece.skip)
-        addUnderline(line, piece, runs);
-    }
-  }
-
-  QColor colourOf(const InkRun* run) const {
-    return run && run->ink.colour.isValid() ? run->ink.colour : m_textColour;
-  }
-
-  // Glyphs [from, to) of `run` go with the others of their font and ink:
-  // a call to draw glyphs costs about as much as a few glyphs do, and a row
-  // changes its ink every few characters.
-  void add(const QGlyphRun& run, const InkRun* ink,
-           const QList<quint32>& glyphs, const QList<QPointF>& places, qsizetype from,
-           qsizetype to) {
-    const QRawFont font = run.rawFont();
-    const QColor colour = colourOf(ink);
-    const bool bold = ink && ink->ink.bold;
-    const bool italic = ink && ink->ink.italic;
-    auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) {
-      return b.colour == colour && b.bold == bold && b.italic == italic && b.font == font;
-    });
-    if (batch == m_batches.end()) {
-      m_batches.push_back({font, colour, bold, italic, {}, {}});
-      batch = m_batches.end() - 1;
-    }
-    // Italic glyphs are all drawn slanted about the layout's top, each
-    // moved on by as much as its baseline lies below it, so that each
-    // leans about its own baseline.
-    const qreal slant = italic ? kSlant : 0;
-    for (qsizetype k = from; k < to; ++k) {
-      batch->glyphs.append(glyphs[k]);
-      batch->places.append(places[k] + QPointF(slant * places[k].y(), 0));
-    }
-  }
-
-  void addUnderline(const QTextLine& line, const Piece& piece, const QList<QGlyphRun>& runs) {
-    if (piece.underline != QTextCharFormat::NoUnderline && !runs.isEmpty())
-      m_underlines.push_back({line, piece, runs.first().rawFont()});
-  }
-
-public:
-  // Draws all the rows painted, as batches of one font and ink each, and
+  // Draws all the rows taken, as batches of one font and ink each, and
   // then their underlines.
   void finish() {
     for (const Batch& batch : m_batches) {
@@ -294,6 +175,121 @@ public:
   }
 
 private:
+  struct Piece {
+    int from;
+    int to;
+    const InkRun* run;
+    bool skip;
+    QTextCharFormat::UnderlineStyle underline;
+  };
+
+  void paintPieces(const QTextLine& line) {
+    const int from = m_pieces.front().from;
+    const int to = m_pieces.back().to;
+    QList<QGlyphRun> runs;
+    bool atOnce = m_pieces.size() > 1 && to - from <= kRowAtOnce;
+    if (atOnce) {
+      runs = line.glyphRuns(from, to - from);
+      // Right to left, a glyph's place says less simply which character
+      // it shows.
+      for (const QGlyphRun& run : runs)
+        atOnce = atOnce && !run.isRightToLeft();
+    }
+    if (!atOnce) {
+      for (const Piece& piece : m_pieces) {
+        if (!piece.skip) {
+          const QList<QGlyphRun> own = line.glyphRuns(piece.from, piece.to - piece.from);
+          for (const QGlyphRun& run : own) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            addGlyphs(run, piece.run, glyphs, run.positions(), 0, glyphs.size());
+          }
+          addUnderline(line, piece, own);
+        }
+      }
+      return;
+    }
+    // Which piece each glyph goes with. A row of characters that are each
+    // one glyph, in order, numbers its glyphs as its characters; any other
+    // row is told by places: a glyph goes with the piece its left edge is
+    // in, the edges being where the caret stands before the pieces' first
+    // characters.
+    qsizetype glyphCount = 0;
+    for (const QGlyphRun& run : runs)
+      glyphCount += run.glyphIndexes().size();
+    const bool oneEach = glyphCount == to - from && isSimple(QStringView(m_text).mid(from, to - from));
+    std::vector<qreal> edges;
+    if (!oneEach) {
+      edges.reserve(m_pieces.size());
+      for (size_t k = 1; k < m_pieces.size(); ++k)
+        edges.push_back(line.cursorToX(m_pieces[k].from));
+    }
+    // Counted, glyphs are asked about in order: the piece of the last one
+    // asked about is where to look on from.
+    size_t counted = 0;
+    const auto pieceOf = [&](int number, qreal x) {
+      if (!oneEach)
+        return size_t(std::upper_bound(edges.begin(), edges.end(), x + kEdgeSlack) - edges.begin());
+      Q_ASSERT(m_pieces[counted].from <= number);
+      while (m_pieces[counted].to <= number)
+        ++counted;
+      return counted;
+    };
+    int number = from;
+    for (const QGlyphRun& run : runs) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> places = run.positions();
+      for (qsizetype k = 0; k < glyphs.size();) {
+        const size_t piece = pieceOf(number, places[k].x());
+        qsizetype end = k + 1;
+        while (end < glyphs.size() && pieceOf(number + int(end - k), places[end].x()) == piece)
+          ++end;
+        if (!m_pieces[piece].skip)
+          addGlyphs(run, m_pieces[piece].run, glyphs, places, k, end);
+        number += int(end - k);
+        k = end;
+      }
+    }
+    for (const Piece& piece : m_pieces) {
+      if (!piece.skip)
+        addUnderline(line, piece, runs);
+    }
+  }
+
+  QColor colourOf(const InkRun* run) const {
+    return run && run->ink.colour.isValid() ? run->ink.colour : m_textColour;
+  }
+
+  // Glyphs [from, to) of `run` go with the others of their font and ink:
+  // a call to draw glyphs costs about as much as a few glyphs do, and a row
+  // changes its ink every few characters.
+  void addGlyphs(const QGlyphRun& run, const InkRun* ink, const QList<quint32>& glyphs,
+                 const QList<QPointF>& places, qsizetype from, qsizetype to) {
+    const QRawFont font = run.rawFont();
+    const QColor colour = colourOf(ink);
+    const bool bold = ink && ink->ink.bold;
+    const bool italic = ink && ink->ink.italic;
+    auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) {
+      return b.colour == colour && b.bold == bold && b.italic == italic && b.font == font;
+    });
+    if (batch == m_batches.end()) {
+      m_batches.push_back({font, colour, bold, italic, {}, {}});
+      batch = m_batches.end() - 1;
+    }
+    // Italic glyphs are all drawn slanted about the layout's top, each
+    // moved on by as much as its baseline lies below it, so that each
+    // leans about its own baseline.
+    const qreal slant = italic ? kSlant : 0;
+    for (qsizetype k = from; k < to; ++k) {
+      batch->glyphs.append(glyphs[k]);
+      batch->places.append(places[k] + QPointF(slant * places[k].y(), 0));
+    }
+  }
+
+  void addUnderline(const QTextLine& line, const Piece& piece, const QList<QGlyphRun>& runs) {
+    if (piece.underline != QTextCharFormat::NoUnderline && !runs.isEmpty())
+      m_underlines.push_back({line, piece, runs.first().rawFont()});
+  }
+
   // The line Qt would have drawn under the piece's text, in the style the
   // format asks for (a wave drawn straight), in the metrics of the text's
   // first font.
@@ -368,7 +364,8 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
                const InkRuns& ink, const QColor& textColour) {
   const QPen pen = painter->pen();
   const QPointF origin = position + layout.position();
-  const InkRuns runs = laidOut(ink, layout);
+  InkRuns moved;
+  const InkRuns& runs = laidOut(ink, layout, moved);
   drawBackgrounds(painter, layout, origin, runs, clip);
   // Backgrounds, selections and coloured lines as Qt draws them; the text
   // itself in a pen that leaves nothing (on Qt 6.4.2 such a pass costs next

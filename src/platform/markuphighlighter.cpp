@@ -28,7 +28,7 @@ constexpr int kTypedBlocks = 8;
 // the background are the last ones' that have one (as formats merge), bold
 // and italic those of any of them.
 InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
-              const MarkupStyles& styles) {
+                   const MarkupStyles& styles) {
   InkRuns runs;
   if (spans.empty() || length == 0)
     return runs;
@@ -239,7 +239,7 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead, b
   }
   QList<QTextLayout::FormatRange> ranges;
   for (const markup::Span& span : spans) {
-    const QTextCharFormat& format = m_styles->layoutFormat(span.style, span.level);
+    const QTextCharFormat& format = m_styles->layoutFormat(span.style);
     if (span.length > 0 && !format.isEmpty())
       ranges.append({int(span.from), int(span.length), format});
   }
@@ -355,7 +355,8 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
   // (and how far into it its entry frames stay open) has changed: a key
   // typed within one block that leaves its state as it was leaves the
   // partners of every other block's marks where they were.
-  const int stateBefore = from == to && moved == 0 && styleNow ? last.userState() : -2;
+  const bool withinOneBlock = from == to && moved == 0 && styleNow;
+  const int stateBefore = last.userState();
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (auto* mark = static_cast<Mark*>(block.userData()))
       mark->entry = -1;
@@ -364,7 +365,7 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     if (block == last)
       break;
   }
-  if (stateBefore == -2 || last.userState() != stateBefore)
+  if (!withinOneBlock || last.userState() != stateBefore)
     ++m_textGeneration;
 }
 

@@ -67,7 +67,7 @@ MarkupStyles::MarkupStyles(const QPalette& palette) {
   m_inks[size_t(Style::Heading)] = m_headingInks[2];
 }
 
-const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style, int) const {
+const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style) const {
   return m_formats[size_t(style)];
 }
 

@@ -20,8 +20,8 @@ class MarkupStyles {
 public:
   explicit MarkupStyles(const QPalette& palette);
 
-  // What the style puts into the layout; empty for most.
-  const QTextCharFormat& layoutFormat(markup::Style style, int level = 0) const;
+  // What the style puts into the layout; empty for all but one.
+  const QTextCharFormat& layoutFormat(markup::Style style) const;
   const Ink& ink(markup::Style style, int level = 0) const;
 
 private:

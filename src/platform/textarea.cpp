@@ -167,6 +167,7 @@ void TextArea::setWordWrap(bool on) {
 // focus; by default those are the colours of unselected text, so that the
 // selection stays but is shown only while the area has the focus.
 void TextArea::setSelectionAlwaysShown(bool shown) {
+  m_selectionAlwaysShown = shown;
   QPalette colours = palette();
   colours.setColor(QPalette::Inactive, QPalette::Highlight,
                    colours.color(QPalette::Active, shown ? QPalette::Highlight : QPalette::Base));
@@ -203,7 +204,9 @@ void TextArea::paintEvent(QPaintEvent* event) {
   painter.setClipRect(clip);
 
   const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-  const QColor hiddenBackground = palette().color(QPalette::Base);
+  // A selection without the focus is painted in the colours of unselected
+  // text unless it is always shown: with ink, there it is not painted.
+  const bool selectionShown = m_selectionAlwaysShown || hasFocus();
   const bool caretShown = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
   Q_ASSERT(!overwriteMode() && !backgroundVisible());
   for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
@@ -219,12 +222,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
     for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
       const int from = selection.cursor.selectionStart() - start;
       const int to = selection.cursor.selectionEnd() - start;
-      if (from >= length || to <= 0 || to <= from)
-        continue;
-      // A selection hidden in the text's own colours (setSelectionAlwaysShown)
-      // would hide the ink.
-      if (selection.format.background().color() == hiddenBackground &&
-          selection.format.foreground().color() == textColour)
+      if (!selectionShown || from >= length || to <= 0 || to <= from)
         continue;
       selections.append({from, to - from, selection.format});
     }

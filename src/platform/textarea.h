@@ -133,6 +133,7 @@ private:
   // The storage position of the triple click while the button stays down:
   // dragging extends the selection by whole lines from that line.
   int m_lineAnchor = -1;
+  bool m_selectionAlwaysShown = false;
 };
 
 } // namespace qm
