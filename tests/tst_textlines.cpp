@@ -153,9 +153,12 @@ private Q_SLOTS:
   void tripleClickDragsByLines_data();
   void tripleClickDragsByLines();
   void tripleClickDragPastTheEdgeScrolls();
+  void shortenedLineIsWhole_data();
+  void shortenedLineIsWhole();
 
 private:
   void bringIn(const QString& text, Origin origin);
+  QString rowsNotFollowingLines(const QString& text) const;
   qm::TextArea* area() const { return m_window->documentArea(); }
   Line caretLine() const;
 
@@ -237,6 +240,26 @@ void TestTextLines::bringIn(const QString& text, Origin origin) {
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(area()));
 }
 
+// What differs from a text whose lines up to the length kept whole have
+// the rows they have laid out alone (one row each without word wrap): empty
+// when nothing does.
+QString TestTextLines::rowsNotFollowingLines(const QString& text) const {
+  if (area()->model()->text() != text)
+    return u"the text differs"_s;
+  const std::vector<qsizetype> starts = rowStarts(area());
+  int number = 0;
+  for (const Line& line : linesOf(text)) {
+    ++number;
+    if (line.to - line.from > qm::blocks::kLongLine)
+      continue;
+    const std::vector<qsizetype> rows = rowsIn(starts, line);
+    if (rows != rowStartsAlone(area(), text.mid(line.from, line.to - line.from)) ||
+        (!area()->wordWrap() && rows.size() != 1))
+      return u"line %1 of %2 characters has its rows elsewhere"_s.arg(number).arg(line.to - line.from);
+  }
+  return {};
+}
+
 // The line of the text the caret is in, by the text itself.
 Line TestTextLines::caretLine() const {
   const QString text = area()->model()->text();
@@ -287,18 +310,7 @@ void TestTextLines::rowsAndKeysFollowTheLines() {
   const Line long_ = lines[kParagraphLine];
   const bool whole = length <= qm::blocks::kLongLine;
 
-  // Rows: each line's as if it were laid out alone.
-  const std::vector<qsizetype> starts = rowStarts(area());
-  for (const Line& line : lines) {
-    if (line.to - line.from > qm::blocks::kLongLine)
-      continue;
-    const std::vector<qsizetype> rows = rowsIn(starts, line);
-    const std::vector<qsizetype> alone =
-        rowStartsAlone(area(), text.mid(line.from, line.to - line.from));
-    QCOMPARE(rows, alone);
-    if (!wrap)
-      QCOMPARE(rows.size(), size_t(1));
-  }
+  QCOMPARE(rowsNotFollowingLines(text), QString());
 
   // Triple clicks: the line with its line break, at the paragraph's middle
   // and on a short line before it.
@@ -431,6 +443,61 @@ void TestTextLines::tripleClickDragPastTheEdgeScrolls() {
   QCOMPARE(area()->anchorPosition(), lines[2].from);
   QCOMPARE(area()->caretPosition(), qsizetype(text.size()));
   QVERIFY(shownEnd < lines[100].from);
+}
+
+// A line opened too long to be kept whole, and then shortened to the length
+// that is: its rows are the line's again at once, whatever shortened it, and
+// Ctrl+Z brings back the text before the edit in one step (the pieces with
+// it), Ctrl+Y the edit with the line whole.
+void TestTextLines::shortenedLineIsWhole_data() {
+  QTest::addColumn<int>("length"); // of the paragraph as opened
+  QTest::addColumn<int>("from");   // the selection the actions start from,
+  QTest::addColumn<int>("to");     // in the paragraph
+  QTest::addColumn<QString>("actions");
+  QTest::addColumn<int>("at"); // what they do to the paragraph
+  QTest::addColumn<int>("removed");
+  QTest::addColumn<QString>("inserted");
+  const int over = int(qm::blocks::kLongLine) + 1;
+  QTest::newRow("Backspace at its end")
+      << over << over << over << u"Backspace"_s << over - 1 << 1 << QString();
+  QTest::newRow("Delete over a selection")
+      << 10400 << 5000 << 5400 << u"Delete"_s << 5000 << 400 << QString();
+  QTest::newRow("cut by Ctrl+X") << 10400 << 100 << 600 << u"Ctrl+X"_s << 100 << 500 << QString();
+  QTest::newRow("pasted over a selection")
+      << 10400 << 2000 << 2600 << u"clip:短い; Ctrl+V"_s << 2000 << 600 << u"短い"_s;
+  QTest::newRow("typed over a selection")
+      << 10400 << 9000 << 10400 << u"type:x"_s << 9000 << 1400 << u"x"_s;
+  QTest::newRow("Enter in its middle: two lines")
+      << 15000 << 7000 << 7000 << u"Return"_s << 7000 << 0 << u"\n"_s;
+}
+
+void TestTextLines::shortenedLineIsWhole() {
+  QFETCH(int, length);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(QString, actions);
+  QFETCH(int, at);
+  QFETCH(int, removed);
+  QFETCH(QString, inserted);
+  QVERIFY(length > qm::blocks::kLongLine);
+  const QString before = articleWith(paragraph(length, true));
+  bringIn(before, Origin::Opened);
+  const qsizetype start = linesOf(before)[kParagraphLine].from;
+  QString after = before;
+  after.replace(start + at, removed, inserted);
+  for (bool wrap : {true, false}) {
+    if (area()->wordWrap() != wrap)
+      m_window->key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    area()->selectRange(start + from, start + to);
+    qmtest::runActions(&m_window->window, *m_script, actions);
+    QTRY_COMPARE(rowsNotFollowingLines(after), QString());
+    m_window->key(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(area()->model()->text(), before);
+    m_window->key(Qt::Key_Y, Qt::ControlModifier);
+    QTRY_COMPARE(rowsNotFollowingLines(after), QString());
+    m_window->key(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(area()->model()->text(), before);
+  }
 }
 
 QTEST_MAIN(TestTextLines)

@@ -102,6 +102,7 @@ void Document::watch() {
 
 void Document::restartTracking() {
   m_length = length();
+  m_blocks = m_store->blockCount();
   m_end = QTextCursor(m_store);
   m_end.movePosition(QTextCursor::End);
   m_heard.reset();
@@ -111,6 +112,14 @@ void Document::storeChange(int position, int removed, int added) {
   // The soft breaks first: every position asked for from here on needs
   // them.
   const SoftBreaks::Change change = m_soft->update(position, removed, added);
+  // A line gets shorter where characters go, or where a line break comes
+  // into it.
+  const int blocks = m_store->blockCount();
+  const bool broken = blocks > std::exchange(m_blocks, blocks);
+  if ((removed > 0 || broken) && m_soft->count() > 0) {
+    m_shortened.from = qMin(m_shortened.from, position);
+    m_shortened.to = qMax(m_shortened.to, position + added);
+  }
   if (m_hand && added > 0) {
     m_hand->from = qMin(m_hand->from, position);
     m_hand->to = qMax(m_hand->to, position + added);
@@ -151,6 +160,10 @@ void Document::storeChanged() {
   beginEdit();
   record({from, removed, added});
   endEdit();
+  // A change the store made on its own (undo, a cut or a move by the view)
+  // is still being reported: the store takes no edit until it is done.
+  if (m_depth == 0 && m_shortened.to >= 0)
+    QMetaObject::invokeMethod(this, &Document::joinShortenedLines, Qt::QueuedConnection);
 }
 
 // Adds a change to those of the open transaction. They are kept in
@@ -248,6 +261,18 @@ std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
       end = block.position() + block.length() - 1;
   }
   return {textPosition(start), textPosition(end)};
+}
+
+bool Document::deletionMayJoinLine(int position) const {
+  // Longer than any word a key deletes in prose, or any character with the
+  // marks that belong to it.
+  constexpr qsizetype kFewCharacters = 64;
+  if (!hasSoftBreaks())
+    return false;
+  const auto [start, end] = lineAround(textPosition(position));
+  return end - start <= blocks::kLongLine + kFewCharacters &&
+         m_soft->before(storagePosition(end, Side::Before)) >
+             m_soft->before(storagePosition(start, Side::After));
 }
 
 bool Document::hasSoftBreaks() const {
@@ -459,6 +484,7 @@ void Document::applyEdits(const std::vector<Edit>& edits) {
     shift += change->added - change->removed;
   }
   endEdit();
+  joinShortenedLines();
 }
 
 void Document::replace(QTextCursor& cursor, const MarkedText& text, History history) {
@@ -478,6 +504,7 @@ void Document::replace(QTextCursor& cursor, const MarkedText& text, History hist
     setModified();
   }
   endEdit();
+  joinShortenedLines();
 }
 
 bool Document::isModified() const {
@@ -530,6 +557,72 @@ void Document::splitLongBlocks(int from, int to) {
     cursor.insertBlock(cursor.blockFormat(), softBreak);
   }
   cursor.endEditBlock();
+}
+
+// A line is kept in pieces only while it is longer than kLongLine: one that
+// an edit has made that short again is made whole, so that its rows break at
+// the edge of the area alone. The join changes no text and goes with the edit
+// that shortened the line, as one step to undo; undone, the edit brings the
+// pieces back with the text. Undo and redo never need a join of their own:
+// every state they go back to had its lines joined when it was made, and a
+// store with something to redo takes no edit that would drop it.
+void Document::joinShortenedLines() {
+  const Range shortened = std::exchange(m_shortened, Range{});
+  if (shortened.to < 0 || m_soft->count() == 0 || m_store->isRedoAvailable())
+    return;
+  const int end = m_store->characterCount() - 1;
+  const int from = qBound(0, shortened.from, end);
+  const int to = qBound(from, shortened.to, end);
+  // A line short enough to be whole that reaches into [from, to] lies within
+  // kLongLine characters (and its soft breaks) of it.
+  const int reach = int(blocks::kLongLine) + 1;
+  const int windowFrom = int(qMax(qsizetype(0), m_soft->toDocument(
+                                                    qMax(qsizetype(0), m_soft->toText(from) - reach),
+                                                    SoftBreaks::Side::Before)));
+  const int windowTo = qMin(end, m_soft->toDocument(m_soft->toText(to) + reach,
+                                                    SoftBreaks::Side::After));
+  if (m_soft->before(windowTo) == m_soft->before(windowFrom))
+    return;
+  QTextCursor cursor(m_store);
+  cursor.setPosition(windowFrom);
+  cursor.setPosition(windowTo, QTextCursor::KeepAnchor);
+  const QString window = cursor.selectedText();
+  std::vector<int> joins;
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i <= window.size(); ++i) {
+    const bool lineEnds = i == window.size() || window[i] == QChar(blocks::kJoinedBreak) ||
+                          (window[i] == QChar::ParagraphSeparator && !m_soft->at(windowFrom + int(i)));
+    if (!lineEnds)
+      continue;
+    const int start = windowFrom + int(lineStart);
+    const int stop = windowFrom + int(i);
+    const bool whole = (lineStart > 0 || windowFrom == 0) && (i < window.size() || windowTo == end);
+    const qsizetype pieces = m_soft->before(stop) - m_soft->before(start);
+    if (whole && pieces > 0 && stop >= from && start <= to &&
+        stop - start - pieces <= blocks::kLongLine) {
+      for (int at = start; at < stop; ++at) {
+        if (m_soft->at(at))
+          joins.push_back(at);
+      }
+    }
+    lineStart = i + 1;
+  }
+  if (joins.empty())
+    return;
+  const bool undoable = m_store->isUndoAvailable();
+  ++m_recordingOwn;
+  cursor.joinPreviousEditBlock();
+  for (auto at = joins.rbegin(); at != joins.rend(); ++at) {
+    cursor.setPosition(*at);
+    cursor.setPosition(*at + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.endEditBlock();
+  --m_recordingOwn;
+  m_shortened = Range{};
+  restartTracking();
+  if (!undoable)
+    dropUndo();
 }
 
 // The marks of the characters in [from, to) that fit them, indices counted
@@ -647,6 +740,7 @@ void Document::endHandEdit(int caret) {
     unmark(hand.from, hand.to, exact);
   }
   endEdit();
+  joinShortenedLines();
 }
 
 // Takes the marks off the characters in [from, to), joined to the edit

@@ -145,6 +145,9 @@ public:
   // The line of the text that holds text position `position`: where it
   // starts and where it ends, its line break left out; in text positions.
   std::pair<qsizetype, qsizetype> lineAround(qsizetype position) const;
+  // Whether deleting a word or a few characters at storage position
+  // `position` may make its line, now in pieces, short enough to be whole.
+  bool deletionMayJoinLine(int position) const;
   // Whether the store holds soft breaks, and whether one stands at storage
   // position `position` (a view's caret steps over them).
   bool hasSoftBreaks() const;
@@ -209,6 +212,7 @@ private:
   static void putOnMarks(QTextDocument* store, const SoftBreaks* soft, int start,
                          const MarkedText& text);
   void splitLongBlocks(int from, int to);
+  void joinShortenedLines();
   void unmark(int from, int to, bool breaksToo);
 
   QTextDocument* m_store = nullptr;
@@ -231,6 +235,14 @@ private:
   // changes it makes; the store's own reports of them are not taken.
   int m_recordingOwn = 0;
   std::optional<HandEdit> m_hand;
+  // Where the store lost characters since the lines were last looked at
+  // for a join, in storage positions.
+  struct Range {
+    int from = INT_MAX;
+    int to = -1;
+  };
+  Range m_shortened;
+  int m_blocks = 1; // the store's block count as last seen
   quint64 m_revision = 0;
 };
 

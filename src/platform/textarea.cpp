@@ -256,6 +256,24 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
   m_contextMenu->popup(at);
 }
 
+namespace {
+
+bool deletesBackward(const QKeyEvent* event) {
+  return (event->key() == Qt::Key_Backspace &&
+          !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) ||
+         event->matches(QKeySequence::DeleteStartOfWord);
+}
+
+bool deletesForward(const QKeyEvent* event) {
+  return event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord);
+}
+
+bool deletesNextToCaret(const QKeyEvent* event) {
+  return deletesBackward(event) || deletesForward(event);
+}
+
+} // namespace
+
 // Shift+F10 asks for the context menu as the menu key does.
 void TextArea::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
@@ -274,7 +292,20 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
   stepOverSoftBreaks(event);
   const int before = textCursor().position();
   const int revision = document()->revision();
-  editByHand([&] { QPlainTextEdit::keyPressEvent(event); });
+  // The store keeps a character deleted with nothing selected as an undo
+  // step apart from any edit made after it, and the document makes a line
+  // that gets short enough whole by such an edit: a deletion that may do
+  // that is made a step that edit can join.
+  const bool joinable = !textCursor().hasSelection() && deletesNextToCaret(event) &&
+                        m_model->deletionMayJoinLine(before);
+  editByHand([&] {
+    QTextCursor step(document());
+    if (joinable)
+      step.beginEditBlock();
+    QPlainTextEdit::keyPressEvent(event);
+    if (joinable)
+      step.endEditBlock();
+  });
   // A step left or right that crossed only a soft break, which the text does
   // not have, goes on by one more.
   const int after = textCursor().position();
@@ -290,16 +321,11 @@ void TextArea::stepOverSoftBreaks(const QKeyEvent* event) {
   QTextCursor cursor = textCursor();
   if (cursor.hasSelection() || !m_model->hasSoftBreaks())
     return;
-  const bool backward = (event->key() == Qt::Key_Backspace &&
-                         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) ||
-                        event->matches(QKeySequence::DeleteStartOfWord);
-  const bool forward =
-      event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord);
   int position = cursor.position();
-  if (backward) {
+  if (deletesBackward(event)) {
     while (position > 0 && m_model->isSoftBreak(position - 1))
       --position;
-  } else if (forward) {
+  } else if (deletesForward(event)) {
     while (m_model->isSoftBreak(position))
       ++position;
   }
