@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -148,6 +149,22 @@ int pixelsNear(const QImage& image, const QRect& rect, const QColor& colour) {
     }
   }
   return count;
+}
+
+// How unlike two images of one size are: the sum of the differences of
+// their pixels' channels.
+qint64 distance(const QImage& one, const QImage& other) {
+  Q_ASSERT(one.size() == other.size());
+  qint64 sum = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      const QColor a = one.pixelColor(x, y);
+      const QColor b = other.pixelColor(x, y);
+      sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+             std::abs(a.blue() - b.blue());
+    }
+  }
+  return sum;
 }
 
 // Ink that leaves every block as Qt paints it.
@@ -517,6 +534,24 @@ void TestHighlighting::inkShowsTheMarkup() {
   QVERIFY(pixelsNear(image, bold, text) > pixelsNear(image, plain, text));
   QCOMPARE(italic.size(), plain.size());
   QVERIFY(image.copy(italic) != image.copy(plain));
+
+  // Bold shows its own characters: it looks more like them written in the
+  // bold font than like its neighbours written so.
+  const QTextLine row = block.layout()->lineForTextPosition(at + 10);
+  const auto writtenBold = [&](const QString& characters) {
+    QImage written(image.size(), image.format());
+    written.fill(styled.area.palette().color(QPalette::Base));
+    QPainter painter(&written);
+    QFont font = styled.area.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(QPointF(bold.left(), bold.top() + row.ascent()), characters);
+    return written.copy(bold);
+  };
+  const QImage shown = image.copy(bold);
+  QVERIFY(distance(shown, writtenBold(u"大阪"_s)) < distance(shown, writtenBold(u"'大"_s)));
+  QVERIFY(distance(shown, writtenBold(u"大阪"_s)) < distance(shown, writtenBold(u"阪'"_s)));
 }
 
 // Counts the paints of a widget.

@@ -161,7 +161,7 @@ public:
       }
       const QPointF at = batch.italic ? QPointF() : m_origin;
       m_painter->drawGlyphRun(at, glyphs);
-      if (batch.bold) {
+      if (batch.twice) {
         const qreal stroke = std::max<qreal>(1.0, batch.font.pixelSize() / 18);
         m_painter->drawGlyphRun(at + QPointF(stroke, 0), glyphs);
       }
@@ -199,9 +199,13 @@ private:
       for (const Piece& piece : m_pieces) {
         if (!piece.skip) {
           const QList<QGlyphRun> own = line.glyphRuns(piece.from, piece.to - piece.from);
+          const bool counted = own.size() == 1 && !own.front().isRightToLeft() &&
+                               own.front().glyphIndexes().size() == piece.to - piece.from &&
+                               isSimple(QStringView(m_text).mid(piece.from, piece.to - piece.from));
           for (const QGlyphRun& run : own) {
             const QList<quint32> glyphs = run.glyphIndexes();
-            addGlyphs(run, piece.run, glyphs, run.positions(), 0, glyphs.size());
+            addGlyphs(run, piece.run, glyphs, run.positions(), 0, glyphs.size(),
+                      counted ? piece.from : -1);
           }
           addUnderline(line, piece, own);
         }
@@ -244,7 +248,7 @@ private:
         while (end < glyphs.size() && pieceOf(number + int(end - k), places[end].x()) == piece)
           ++end;
         if (!m_pieces[piece].skip)
-          addGlyphs(run, m_pieces[piece].run, glyphs, places, k, end);
+          addGlyphs(run, m_pieces[piece].run, glyphs, places, k, end, oneEach ? number : -1);
         number += int(end - k);
         k = end;
       }
@@ -261,18 +265,36 @@ private:
 
   // Glyphs [from, to) of `run` go with the others of their font and ink:
   // a call to draw glyphs costs about as much as a few glyphs do, and a row
-  // changes its ink every few characters.
+  // changes its ink every few characters. Bold glyphs are those of the
+  // font's bold face where the characters they show are known (they are the
+  // characters from `firstChar` on, one each) and that face has them all;
+  // other bold glyphs are drawn twice, a stroke apart.
   void addGlyphs(const QGlyphRun& run, const InkRun* ink, const QList<quint32>& glyphs,
-                 const QList<QPointF>& places, qsizetype from, qsizetype to) {
-    const QRawFont font = run.rawFont();
+                 const QList<QPointF>& places, qsizetype from, qsizetype to, int firstChar) {
+    QRawFont font = run.rawFont();
     const QColor colour = colourOf(ink);
-    const bool bold = ink && ink->ink.bold;
+    bool twice = ink && ink->ink.bold;
     const bool italic = ink && ink->ink.italic;
+    const quint32* shown = glyphs.constData() + from;
+    if (twice && firstChar >= 0) {
+      const QRawFont bold = boldFaceOf(font);
+      int count = int(to - from);
+      m_boldGlyphs.resize(count);
+      if (bold.isValid() &&
+          bold.glyphIndexesForChars(m_text.constData() + firstChar, count, m_boldGlyphs.data(),
+                                    &count) &&
+          count == to - from &&
+          std::find(m_boldGlyphs.begin(), m_boldGlyphs.end(), 0u) == m_boldGlyphs.end()) {
+        font = bold;
+        twice = false;
+        shown = m_boldGlyphs.data();
+      }
+    }
     auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) {
-      return b.colour == colour && b.bold == bold && b.italic == italic && b.font == font;
+      return b.colour == colour && b.twice == twice && b.italic == italic && b.font == font;
     });
     if (batch == m_batches.end()) {
-      m_batches.push_back({font, colour, bold, italic, {}, {}});
+      m_batches.push_back({font, colour, twice, italic, {}, {}});
       batch = m_batches.end() - 1;
     }
     // Italic glyphs are all drawn slanted about the layout's top, each
@@ -280,7 +302,7 @@ private:
     // leans about its own baseline.
     const qreal slant = italic ? kSlant : 0;
     for (qsizetype k = from; k < to; ++k) {
-      batch->glyphs.append(glyphs[k]);
+      batch->glyphs.append(shown[k - from]);
       batch->places.append(places[k] + QPointF(slant * places[k].y(), 0));
     }
   }
@@ -312,10 +334,31 @@ private:
     m_painter->setPen(old);
   }
 
+  // The bold face of the family of `regular`, at its size: invalid where
+  // the family has none, nor can one be made of it.
+  QRawFont boldFaceOf(const QRawFont& regular) {
+    for (const auto& [known, bold] : m_boldFaces) {
+      if (known == regular)
+        return bold;
+    }
+    QFont font(regular.familyName());
+    font.setStyleName(QString());
+    font.setPixelSize(qRound(regular.pixelSize()));
+    font.setWeight(QFont::Bold);
+    font.setStyle(regular.style());
+    font.setHintingPreference(regular.hintingPreference());
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont bold = QRawFont::fromFont(font);
+    if (bold.familyName() != regular.familyName() || bold.pixelSize() != regular.pixelSize())
+      bold = QRawFont();
+    m_boldFaces.emplace_back(regular, bold);
+    return bold;
+  }
+
   struct Batch {
     QRawFont font;
     QColor colour;
-    bool bold;
+    bool twice; // a bold drawn as the regular glyphs twice, a stroke apart
     bool italic;
     QList<quint32> glyphs;
     QList<QPointF> places;
@@ -354,14 +397,16 @@ private:
   QColor m_textColour;
   std::vector<Piece> m_pieces;
   std::vector<Batch> m_batches;
+  std::vector<std::pair<QRawFont, QRawFont>> m_boldFaces;
+  std::vector<quint32> m_boldGlyphs;
   std::vector<Underline> m_underlines;
 };
 
 } // namespace
 
-void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& position,
-               const QList<QTextLayout::FormatRange>& selections, const QRectF& clip,
-               const InkRuns& ink, const QColor& textColour) {
+void drawInked(QPainter* painter, const QTextLayout& layout, const QString& text,
+               const QPointF& position, const QList<QTextLayout::FormatRange>& selections,
+               const QRectF& clip, const InkRuns& ink, const QColor& textColour) {
   const QPen pen = painter->pen();
   const QPointF origin = position + layout.position();
   InkRuns moved;
@@ -378,10 +423,10 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& posi
 
   const std::vector<Mark> marks = marksOf(layout, selections);
   // The text in layout positions, the composing text in its place.
-  QString text = layout.text();
+  QString laidOutText = text;
   if (!layout.preeditAreaText().isEmpty())
-    text.insert(layout.preeditAreaPosition(), layout.preeditAreaText());
-  LinePainter lines(painter, text, origin, marks, textColour);
+    laidOutText.insert(layout.preeditAreaPosition(), layout.preeditAreaText());
+  LinePainter lines(painter, laidOutText, origin, marks, textColour);
   auto next = runs.begin();
   for (int k = 0; k < layout.lineCount(); ++k) {
     const QTextLine line = layout.lineAt(k);

@@ -16,8 +16,10 @@ namespace qm {
 // its own (a selection, the input method's marked clause) is left in that
 // colour. The input method's composing text, held in the layout at its
 // preedit position, is inked in `textColour`, its underline drawn with it.
-void drawInked(QPainter* painter, const QTextLayout& layout, const QPointF& position,
-               const QList<QTextLayout::FormatRange>& selections, const QRectF& clip,
-               const InkRuns& ink, const QColor& textColour);
+// `text` is the layout's text without the composing text: a block's layout
+// hands out none of its own.
+void drawInked(QPainter* painter, const QTextLayout& layout, const QString& text,
+               const QPointF& position, const QList<QTextLayout::FormatRange>& selections,
+               const QRectF& clip, const InkRuns& ink, const QColor& textColour);
 
 } // namespace qm

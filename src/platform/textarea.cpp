@@ -229,7 +229,8 @@ void TextArea::paintEvent(QPaintEvent* event) {
     QTextLayout* layout = block.layout();
     static const InkRuns noInk;
     const InkRuns* ink = inks->inkOf(block);
-    drawInked(&painter, *layout, at, selections, clip, ink ? *ink : noInk, textColour);
+    drawInked(&painter, *layout, block.text(), at, selections, clip, ink ? *ink : noInk,
+              textColour);
     // The caret: at its place, or in the composing text where the input
     // method puts it (a position below -1 counts from the composing start).
     const int caret = context.cursorPosition;
