@@ -288,12 +288,13 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
   const auto underlined = [&] {
     styled.paint();
     const auto looks = shownLooks(styled.area, 0, 2);
-    return looks[0].format.underlineStyle() == QTextCharFormat::WaveUnderline &&
-           looks[1].format.underlineStyle() == QTextCharFormat::WaveUnderline;
+    return looks[0].ink.wave.isValid() && looks[1].ink.wave.isValid();
   };
   QTRY_VERIFY(underlined());
-  QVERIFY(shownLooks(styled.area, 2, 3)[0].format.underlineStyle() !=
-          QTextCharFormat::WaveUnderline);
+  QVERIFY(!shownLooks(styled.area, 2, 3)[0].ink.wave.isValid());
+  // The wave is ink: the layout, with no format of its own, is the plain
+  // text's.
+  QVERIFY(styled.area.document()->firstBlock().layout()->formats().isEmpty());
 
   QTest::keyClick(&styled.area, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(&styled.area, u"}}"_s);
@@ -303,8 +304,7 @@ void TestHighlighting::openingWithoutPartnerFarAbove() {
 
 // The kinds a face tells apart: bold and italic text, comments in italic,
 // headings bold on a band stronger for the higher levels, and a mark
-// without a partner underlined with a wave. Only the wave reaches the
-// layout.
+// without a partner underlined with a wave and otherwise as it was.
 void TestHighlighting::facesOfTheKinds() {
   const qm::MarkupStyles styles{QPalette()};
   using qm::markup::Style;
@@ -317,13 +317,10 @@ void TestHighlighting::facesOfTheKinds() {
       QVERIFY(styles.ink(Style::Heading, level).background.alpha() >
               styles.ink(Style::Heading, level + 1).background.alpha());
   }
-  QCOMPARE(styles.layoutFormat(Style::Unbalanced).underlineStyle(), QTextCharFormat::WaveUnderline);
-  QVERIFY(styles.ink(Style::Unbalanced).isPlain());
-  for (int k = 0; k < qm::markup::kStyles; ++k) {
-    const auto style = Style(k);
-    if (style != Style::Unbalanced)
-      QVERIFY2(styles.layoutFormat(style).isEmpty(), qPrintable(QString::number(k)));
-  }
+  qm::Ink wave;
+  wave.wave = styles.ink(Style::Unbalanced).wave;
+  QVERIFY(wave.wave.isValid());
+  QCOMPARE(styles.ink(Style::Unbalanced), wave);
 }
 
 void TestHighlighting::stylesReadable_data() {
@@ -509,12 +506,12 @@ void TestHighlighting::inkShowsTheMarkup_data() {
 
 // The ink shows the markup: a link's target in its colour and nothing else
 // in it, bold text thicker than the same text plain, italic text otherwise
-// drawn; in rows whose glyphs are counted as their characters, and in rows
+// drawn, a wave under a mark without a partner; in rows whose glyphs are counted as their characters, and in rows
 // where some character is not one glyph.
 void TestHighlighting::inkShowsTheMarkup() {
   QFETCH(QString, before);
   StyledArea styled;
-  styled.area.model()->loadText(before + u"[[東京]]と'''大阪'''大阪''大阪''"_s);
+  styled.area.model()->loadText(before + u"[[東京]]と'''大阪'''大阪''大阪''{{"_s);
   styled.paint();
   const QTextBlock block = styled.area.document()->firstBlock();
   const QImage image = shot(styled.area);
@@ -552,6 +549,24 @@ void TestHighlighting::inkShowsTheMarkup() {
   const QImage shown = image.copy(bold);
   QVERIFY(distance(shown, writtenBold(u"大阪"_s)) < distance(shown, writtenBold(u"'大"_s)));
   QVERIFY(distance(shown, writtenBold(u"大阪"_s)) < distance(shown, writtenBold(u"阪'"_s)));
+
+  // A wave under the template's opening without a partner, none under the
+  // link's: pixels of the wave's hue, however thinly it is drawn.
+  const QColor wave =
+      qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::Unbalanced).wave;
+  const auto waveHued = [&](const QRect& rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        const int apart = std::abs(pixel.hslHue() - wave.hslHue());
+        count += pixel.hslSaturation() > 96 && std::min(apart, 360 - apart) < 20;
+      }
+    }
+    return count;
+  };
+  QVERIFY(waveHued(shownRect(styled.area, block, at + 23, at + 25)) > 0);
+  QCOMPARE(waveHued(shownRect(styled.area, block, at, at + 2)), 0);
 }
 
 // Counts the paints of a widget.

@@ -8,10 +8,9 @@ namespace qm {
 // difference. QPlainTextDocumentLayout counts a change as reaching
 // `removed + added` characters from its start, as if the removed ones still
 // stood there (checked on Qt 6.4.2). A block laid out again in place, as a
-// change of its formats asks (markContentsDirty over the block, which the
-// markup's styles do for every block they style), then seems to reach into
-// the next block, and the view clears two layouts and paints all it shows
-// instead of that block. Here a change reaches over the text as it stands
+// change of its formats asks (markContentsDirty over the block), then seems
+// to reach into the next block, and the view clears two layouts and paints
+// all it shows instead of that block. Here a change reaches over the text as it stands
 // after it, [from, from + added), or the character at `from` when nothing
 // was added; a change that splits or joins blocks changes the block count,
 // which the layout handles on its own as before.

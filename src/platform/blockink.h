@@ -9,8 +9,8 @@ namespace qm {
 
 // How a stretch of a block's text is inked when it is painted: a colour, a
 // face drawn at the places of the laid-out glyphs (bold in the font's bold
-// face, italic slanted about the baseline) and a background behind its
-// rows. None of it reaches the layout, so a change of ink costs a paint,
+// face, italic slanted about the baseline), a background behind its rows
+// and a wavy line under them. None of it reaches the layout, so a change of ink costs a paint,
 // not a layout, and styled text is laid out as fast as plain text: Qt 6.4
 // itemizes and shapes text apart at every change of format, even one of
 // colour alone.
@@ -19,11 +19,14 @@ struct Ink {
   bool bold = false;
   bool italic = false;
   QColor background; // invalid: none, the area's own shows
+  QColor wave;       // invalid: no wavy line
 
-  bool isPlain() const { return !colour.isValid() && !bold && !italic && !background.isValid(); }
+  bool isPlain() const {
+    return !colour.isValid() && !bold && !italic && !background.isValid() && !wave.isValid();
+  }
   friend bool operator==(const Ink& a, const Ink& b) {
     return a.colour == b.colour && a.bold == b.bold && a.italic == b.italic &&
-           a.background == b.background;
+           a.background == b.background && a.wave == b.wave;
   }
   friend bool operator!=(const Ink& a, const Ink& b) { return !(a == b); }
 };

@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,51 @@ void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF
       painter->fillRect(QRectF(std::floor(left), std::floor(origin.y() + line.y()), right - left,
                                line.height()),
                         run.ink.background);
+    }
+  }
+}
+
+// The wavy line under the runs that have one, as Qt draws a wave under
+// text (checked against Qt 6.4.2): a wave as high as the font's underline
+// lies below the baseline, as far as the row's descent has room for it, each
+// half of it about 1.6 times as long, from just below the baseline.
+void drawWaves(QPainter* painter, const QTextLayout& layout, const QPointF& origin,
+               const InkRuns& runs, const QRectF& clip) {
+  for (const InkRun& run : runs) {
+    if (!run.ink.wave.isValid())
+      continue;
+    for (int k = 0; k < layout.lineCount(); ++k) {
+      const QTextLine line = layout.lineAt(k);
+      const int from = std::max(run.from, line.textStart());
+      const int to = std::min(run.from + run.length, line.textStart() + line.textLength());
+      if (from >= to || !shown(line, origin, clip))
+        continue;
+      const QList<QGlyphRun> glyphs = line.glyphRuns(from, to - from);
+      if (glyphs.isEmpty())
+        continue;
+      const QRawFont font = glyphs.front().rawFont();
+      const qreal room = line.descent() - 1;
+      const qreal height = std::max<qreal>(
+          1, std::min(std::max(font.underlinePosition(), font.lineThickness()), room / 2));
+      const qreal halfWave = std::max<qreal>(2, height * 1.61803399);
+      const qreal radius = std::floor(height * 2) / 2;
+      const qreal left = origin.x() + line.cursorToX(from);
+      const qreal right = origin.x() + line.cursorToX(to);
+      const qreal middle = origin.y() + line.y() + line.ascent() + 1 + radius;
+      QPainterPath wave(QPointF(left, middle));
+      qreal sign = 1;
+      for (qreal x = left; x < right; x += halfWave, sign = -sign)
+        wave.quadTo(x + halfWave / 2, middle - sign * radius, x + halfWave, middle);
+      QPen pen(run.ink.wave, std::min(font.lineThickness(), 0.8 * radius));
+      pen.setCapStyle(Qt::SquareCap);
+      painter->save();
+      painter->setClipRect(
+          QRectF(left, middle - radius, right - left, std::min(2 * radius, std::floor(room))),
+          Qt::IntersectClip);
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(pen);
+      painter->drawPath(wave);
+      painter->restore();
     }
   }
 }
@@ -461,6 +507,7 @@ void drawInked(QPainter* painter, const QTextLayout& layout, const QString& text
     lines.paint(line);
   }
   lines.finish();
+  drawWaves(painter, layout, origin, runs, clip);
   painter->setPen(pen);
 }
 

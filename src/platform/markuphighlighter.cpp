@@ -5,9 +5,7 @@
 
 #include <QEvent>
 #include <QPaintEvent>
-#include <QScopedValueRollback>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 
@@ -24,9 +22,9 @@ constexpr int kManyBlocks = 256;
 // A change within this many blocks is styled at once, before its layout.
 constexpr int kTypedBlocks = 8;
 
-// The ink of a block from its spans: where spans overlap, the colour and
-// the background are the last ones' that have one (as formats merge), bold
-// and italic those of any of them.
+// The ink of a block from its spans: where spans overlap, the colour, the
+// background and the wave are the last ones' that have one (as formats
+// merge), bold and italic those of any of them.
 InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
                    const MarkupStyles& styles) {
   InkRuns runs;
@@ -35,6 +33,7 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
   struct Source {
     const Ink* colour = nullptr;
     const Ink* background = nullptr;
+    const Ink* wave = nullptr;
     bool bold = false;
     bool italic = false;
   };
@@ -50,6 +49,8 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
         source.colour = &ink;
       if (ink.background.isValid())
         source.background = &ink;
+      if (ink.wave.isValid())
+        source.wave = &ink;
       source.bold = source.bold || ink.bold;
       source.italic = source.italic || ink.italic;
     }
@@ -59,11 +60,12 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
     qsizetype end = k + 1;
     while (end < length && at[size_t(end)].colour == source.colour &&
            at[size_t(end)].background == source.background &&
-           at[size_t(end)].bold == source.bold && at[size_t(end)].italic == source.italic)
+           at[size_t(end)].wave == source.wave && at[size_t(end)].bold == source.bold && at[size_t(end)].italic == source.italic)
       ++end;
-    if (source.colour || source.background || source.bold || source.italic) {
+    if (source.colour || source.background || source.wave || source.bold || source.italic) {
       Ink ink{source.colour ? source.colour->colour : QColor(), source.bold, source.italic,
-              source.background ? source.background->background : QColor()};
+              source.background ? source.background->background : QColor(),
+              source.wave ? source.wave->wave : QColor()};
       runs.push_back({int(k), int(end - k), ink});
     }
     k = end;
@@ -237,12 +239,6 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead, b
       spans.push_back({opening.from, opening.length, markup::Style::Unbalanced, 0});
     complete = complete && closes >= 0;
   }
-  QList<QTextLayout::FormatRange> ranges;
-  for (const markup::Span& span : spans) {
-    const QTextCharFormat& format = m_styles->layoutFormat(span.style);
-    if (span.length > 0 && !format.isEmpty())
-      ranges.append({int(span.from), int(span.length), format});
-  }
   InkRuns ink = inkOfSpans(spans, text.size(), *m_styles);
 
   if (!mark) {
@@ -258,29 +254,6 @@ bool MarkupHighlighter::styleBlock(QTextBlock block, QDeadlineTimer lookAhead, b
     mark->ink = std::move(ink);
     if (inkChanged)
       *inkChanged = true;
-  }
-
-  QTextLayout* layout = block.layout();
-  // While an input method composes in the block, the layout holds its text
-  // and the input method's own formats for it (the composing underline):
-  // those stay, and the styles after it move on by its length.
-  if (const int preedit = int(layout->preeditAreaText().size()); preedit > 0) {
-    const int at = layout->preeditAreaPosition();
-    for (QTextLayout::FormatRange& range : ranges) {
-      if (range.start >= at)
-        range.start += preedit;
-      else if (range.start + range.length > at)
-        range.length += preedit;
-    }
-    for (const QTextLayout::FormatRange& range : layout->formats()) {
-      if (range.start >= at && range.start + range.length <= at + preedit)
-        ranges.append(range);
-    }
-  }
-  if (layout->formats() != ranges) {
-    layout->setFormats(ranges);
-    const QScopedValueRollback<bool> styling(m_styling, true);
-    m_store->markContentsDirty(block.position(), block.length());
   }
   return complete;
 }
@@ -324,8 +297,6 @@ void MarkupHighlighter::styleShown(const QRegion& painting) {
 
 void MarkupHighlighter::storeChanged(int position, int removed, int added) {
   Q_UNUSED(removed);
-  if (m_styling)
-    return;
   const int count = m_store->blockCount();
   const int moved = count - m_blockCount;
   m_blockCount = count;
@@ -346,10 +317,9 @@ void MarkupHighlighter::storeChanged(int position, int removed, int added) {
     ++m_styleGeneration;
     return;
   }
-  // Typed text is styled now, inside the store's report of the change: the
-  // layout that follows it takes the styles in the same pass (Qt 6.4 lays
-  // out the changed blocks right after this signal). Not for blocks far
-  // from any state known, which a paint reads when it needs them.
+  // Typed text is styled now, inside the store's report of the change, so
+  // that the paint that follows finds its ink. Not for blocks far from any
+  // state known, which a paint reads when it needs them.
   const bool styleNow = to - from <= kTypedBlocks && from - m_staleFrom <= kTypedBlocks;
   // An opening's partner may have come or gone only where a block's state
   // (and how far into it its entry frames stay open) has changed: a key

@@ -26,8 +26,7 @@ class TextArea;
 // block can be styled from the state of the one before it; an edit makes
 // the states from its block on doubtful, and they are read again, as far as
 // something shown needs them, until one comes out as it was. A block typed
-// in is styled at once, before the text area lays it out, so that a key
-// costs one layout, not two.
+// in is styled at once, so that the paint that follows finds its ink.
 //
 // An opening mark whose partner is not in its own block (a template over
 // many lines, a comment never closed) is looked for further on through the
@@ -92,7 +91,6 @@ private:
   // come or gone) and of the styles (every block again).
   quint64 m_textGeneration = 0;
   quint64 m_styleGeneration = 0;
-  bool m_styling = false;
   bool m_lookAheadPending = false;
 };
 

@@ -52,9 +52,7 @@ MarkupStyles::MarkupStyles(const QPalette& palette) {
   m_inks[size_t(Style::Bold)].bold = true;
   m_inks[size_t(Style::Italic)].italic = true;
   // Only the wavy line: the mark keeps the look of what it is.
-  QTextCharFormat& unbalanced = m_formats[size_t(Style::Unbalanced)];
-  unbalanced.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-  unbalanced.setUnderlineColor(dark ? QColor(0xff6e6e) : QColor(0xd50000));
+  m_inks[size_t(Style::Unbalanced)].wave = dark ? QColor(0xff6e6e) : QColor(0xd50000);
   // Headings bold on a band that is strongest for the highest level.
   const QColor band = forBackground(0x1a4a8a, dark);
   for (int level = 1; level <= 6; ++level) {
@@ -65,10 +63,6 @@ MarkupStyles::MarkupStyles(const QPalette& palette) {
     ink.background.setAlpha(60 - level * 8);
   }
   m_inks[size_t(Style::Heading)] = m_headingInks[2];
-}
-
-const QTextCharFormat& MarkupStyles::layoutFormat(markup::Style style) const {
-  return m_formats[size_t(style)];
 }
 
 const Ink& MarkupStyles::ink(markup::Style style, int level) const {

@@ -4,7 +4,6 @@
 #include "platform/blockink.h"
 
 #include <QPalette>
-#include <QTextCharFormat>
 #include <array>
 
 namespace qm {
@@ -13,19 +12,15 @@ namespace qm {
 // background, light or dark. Ordinary text takes no style at all: it keeps
 // the text area's own colour, the one the font dialog sets.
 //
-// A style is ink (blockink.h), drawn when the text is painted; only what
-// the ink cannot draw is a format of the layout: the wave under a mark
-// without a partner, which a writer meets seldom.
+// A style is ink (blockink.h), drawn when the text is painted: no style
+// reaches the layout.
 class MarkupStyles {
 public:
   explicit MarkupStyles(const QPalette& palette);
 
-  // What the style puts into the layout; empty for all but one.
-  const QTextCharFormat& layoutFormat(markup::Style style) const;
   const Ink& ink(markup::Style style, int level = 0) const;
 
 private:
-  std::array<QTextCharFormat, markup::kStyles> m_formats;
   std::array<Ink, markup::kStyles> m_inks;
   std::array<Ink, 7> m_headingInks;
 };
