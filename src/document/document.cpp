@@ -380,6 +380,7 @@ bool Document::loadText(const MarkedText& text, const Progress& progress) {
   disconnect(m_store, nullptr, this, nullptr);
   m_store = store;
   m_soft = std::move(soft);
+  m_shortened = Range{}; // of the old store
   watch();
   ++m_revision;
   Q_EMIT storageReplaced(store);
