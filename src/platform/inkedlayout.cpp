@@ -82,26 +82,37 @@ bool shown(const QTextLine& line, const QPointF& origin, const QRectF& clip) {
   return !clip.isValid() || (top + line.height() >= clip.top() && top <= clip.bottom());
 }
 
-// The runs' backgrounds, behind the stretch of each row they cover, as Qt
-// fills a format's background behind a stretch of text.
-void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF& origin,
-                     const InkRuns& runs, const QRectF& clip) {
+// Calls draw(run, line, from, to) for each stretch [from, to) of a row,
+// shown in the clip, that a run covers of which `inked(run.ink)` holds.
+template <typename Inked, typename Draw>
+void forShownStretches(const QTextLayout& layout, const QPointF& origin, const InkRuns& runs,
+                       const QRectF& clip, Inked inked, Draw draw) {
   for (const InkRun& run : runs) {
-    if (!run.ink.background.isValid())
+    if (!inked(run.ink))
       continue;
     for (int k = 0; k < layout.lineCount(); ++k) {
       const QTextLine line = layout.lineAt(k);
       const int from = std::max(run.from, line.textStart());
       const int to = std::min(run.from + run.length, line.textStart() + line.textLength());
-      if (from >= to || !shown(line, origin, clip))
-        continue;
-      const qreal left = origin.x() + line.cursorToX(from);
-      const qreal right = origin.x() + line.cursorToX(to);
-      painter->fillRect(QRectF(std::floor(left), std::floor(origin.y() + line.y()), right - left,
-                               line.height()),
-                        run.ink.background);
+      if (from < to && shown(line, origin, clip))
+        draw(run, line, from, to);
     }
   }
+}
+
+// The runs' backgrounds, behind the stretch of each row they cover, as Qt
+// fills a format's background behind a stretch of text.
+void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF& origin,
+                     const InkRuns& runs, const QRectF& clip) {
+  forShownStretches(
+      layout, origin, runs, clip, [](const Ink& ink) { return ink.background.isValid(); },
+      [&](const InkRun& run, const QTextLine& line, int from, int to) {
+        const qreal left = origin.x() + line.cursorToX(from);
+        const qreal right = origin.x() + line.cursorToX(to);
+        painter->fillRect(QRectF(std::floor(left), std::floor(origin.y() + line.y()),
+                                 right - left, line.height()),
+                          run.ink.background);
+      });
 }
 
 // The wavy line under the runs that have one, as Qt draws a wave under
@@ -110,43 +121,36 @@ void drawBackgrounds(QPainter* painter, const QTextLayout& layout, const QPointF
 // half of it about 1.6 times as long, from just below the baseline.
 void drawWaves(QPainter* painter, const QTextLayout& layout, const QPointF& origin,
                const InkRuns& runs, const QRectF& clip) {
-  for (const InkRun& run : runs) {
-    if (!run.ink.wave.isValid())
-      continue;
-    for (int k = 0; k < layout.lineCount(); ++k) {
-      const QTextLine line = layout.lineAt(k);
-      const int from = std::max(run.from, line.textStart());
-      const int to = std::min(run.from + run.length, line.textStart() + line.textLength());
-      if (from >= to || !shown(line, origin, clip))
-        continue;
-      const QList<QGlyphRun> glyphs = line.glyphRuns(from, to - from);
-      if (glyphs.isEmpty())
-        continue;
-      const QRawFont font = glyphs.front().rawFont();
-      const qreal room = line.descent() - 1;
-      const qreal height = std::max<qreal>(
-          1, std::min(std::max(font.underlinePosition(), font.lineThickness()), room / 2));
-      const qreal halfWave = std::max<qreal>(2, height * 1.61803399);
-      const qreal radius = std::floor(height * 2) / 2;
-      const qreal left = origin.x() + line.cursorToX(from);
-      const qreal right = origin.x() + line.cursorToX(to);
-      const qreal middle = origin.y() + line.y() + line.ascent() + 1 + radius;
-      QPainterPath wave(QPointF(left, middle));
-      qreal sign = 1;
-      for (qreal x = left; x < right; x += halfWave, sign = -sign)
-        wave.quadTo(x + halfWave / 2, middle - sign * radius, x + halfWave, middle);
-      QPen pen(run.ink.wave, std::min(font.lineThickness(), 0.8 * radius));
-      pen.setCapStyle(Qt::SquareCap);
-      painter->save();
-      painter->setClipRect(
-          QRectF(left, middle - radius, right - left, std::min(2 * radius, std::floor(room))),
-          Qt::IntersectClip);
-      painter->setRenderHint(QPainter::Antialiasing);
-      painter->setPen(pen);
-      painter->drawPath(wave);
-      painter->restore();
-    }
-  }
+  forShownStretches(
+      layout, origin, runs, clip, [](const Ink& ink) { return ink.wave.isValid(); },
+      [&](const InkRun& run, const QTextLine& line, int from, int to) {
+        const QList<QGlyphRun> glyphs = line.glyphRuns(from, to - from);
+        if (glyphs.isEmpty())
+          return;
+        const QRawFont font = glyphs.front().rawFont();
+        const qreal room = line.descent() - 1;
+        const qreal height = std::max<qreal>(
+            1, std::min(std::max(font.underlinePosition(), font.lineThickness()), room / 2));
+        const qreal halfWave = std::max<qreal>(2, height * 1.61803399);
+        const qreal radius = std::floor(height * 2) / 2;
+        const qreal left = origin.x() + line.cursorToX(from);
+        const qreal right = origin.x() + line.cursorToX(to);
+        const qreal middle = origin.y() + line.y() + line.ascent() + 1 + radius;
+        QPainterPath wave(QPointF(left, middle));
+        qreal sign = 1;
+        for (qreal x = left; x < right; x += halfWave, sign = -sign)
+          wave.quadTo(x + halfWave / 2, middle - sign * radius, x + halfWave, middle);
+        QPen pen(run.ink.wave, std::min(font.lineThickness(), 0.8 * radius));
+        pen.setCapStyle(Qt::SquareCap);
+        painter->save();
+        painter->setClipRect(
+            QRectF(left, middle - radius, right - left, std::min(2 * radius, std::floor(room))),
+            Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(pen);
+        painter->drawPath(wave);
+        painter->restore();
+      });
 }
 
 class LinePainter {
