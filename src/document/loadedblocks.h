@@ -29,7 +29,7 @@
 // those of the line; a row of a longer line may end where one of its pieces
 // does. The price is the layout of the whole line on every key typed in it
 // (Qt 6.4 shapes Japanese text run by script run, a few characters each):
-// in a line of 10,000 Japanese characters about 20 ms, of 1,000 about 8 ms.
+// in a line of 10,000 Japanese characters about 6 ms, of 1,000 about 2 ms.
 namespace qm::blocks {
 
 // A line break inside a block.
