@@ -457,6 +457,14 @@ void DocumentTest::softBreaksMapTextPositions_data() {
   QTest::newRow("typed into through the store") << Action([](qm::Document& d) {
     insertAt(d, d.storagePosition(600, qm::Document::Side::After), u"zz"_s);
   });
+  QTest::newRow("shortened to the length kept whole") << Action([](qm::Document& d) {
+    d.applyEdits({{100, 100 + kPiecedLength - qm::blocks::kLongLine, QString()}});
+  });
+  QTest::newRow("shortened, then undone") << Action([](qm::Document& d) {
+    d.applyEdits({{100, 100 + kPiecedLength - qm::blocks::kLongLine, QString()}});
+    d.storage()->undo();
+    QCOMPARE(d.length(), qsizetype(kPiecedLength));
+  });
 }
 
 void DocumentTest::softBreaksMapTextPositions() {
@@ -478,6 +486,18 @@ void DocumentTest::softBreaksMapTextPositions() {
     QCOMPARE(document.textPosition(after), t);
     for (int p = before; p < after; ++p)
       QVERIFY(document.isSoftBreak(p));
+  }
+  // A line no longer than the length kept whole is whole; a longer one is
+  // in pieces.
+  qsizetype lineStart = 0;
+  for (const QString& line : text.text.split(u'\n')) {
+    const int start = document.storagePosition(lineStart, qm::Document::Side::After);
+    const int end = document.storagePosition(lineStart + line.size(), qm::Document::Side::Before);
+    bool pieces = false;
+    for (int p = start; p < end; ++p)
+      pieces = pieces || document.isSoftBreak(p);
+    QCOMPARE(pieces, line.size() > qm::blocks::kLongLine);
+    lineStart += line.size() + 1;
   }
   for (qsizetype from : {qsizetype(0), qsizetype(298), qsizetype(599), text.text.size() / 2}) {
     const qsizetype to = qMin(text.text.size(), from + 320);
