@@ -235,10 +235,16 @@ std::pair<int, int> Document::storageRange(qsizetype from, qsizetype to) const {
   return {start, to <= from ? start : storagePosition(to, Side::Before)};
 }
 
+std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
+  const auto [start, end] = storageLineAround(storagePosition(position, Side::After), INT_MAX);
+  return {textPosition(start), textPosition(end)};
+}
+
 // A line ends at a joined break or at a block's end that is no soft break;
 // a line cut into pieces runs on through the blocks after its soft breaks.
-std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
-  const int at = storagePosition(position, Side::After);
+// The walk either way stops at the first block start more than `reach`
+// storage positions from `at`.
+std::pair<int, int> Document::storageLineAround(int at, int reach) const {
   const QChar joined(blocks::kJoinedBreak);
   int start = -1;
   QTextBlock block = m_store->findBlock(at);
@@ -246,7 +252,7 @@ std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
     const qsizetype found = in > 0 ? block.text().lastIndexOf(joined, in - 1) : -1;
     if (found >= 0)
       start = block.position() + int(found) + 1;
-    else if (!m_soft->at(block.position() - 1))
+    else if (!m_soft->at(block.position() - 1) || at - block.position() > reach)
       start = block.position();
     else
       in = block.previous().length() - 1;
@@ -255,12 +261,13 @@ std::pair<qsizetype, qsizetype> Document::lineAround(qsizetype position) const {
   block = m_store->findBlock(at);
   for (int in = at - block.position(); end < 0; block = block.next(), in = 0) {
     const qsizetype found = block.text().indexOf(joined, in);
+    const int blockEnd = block.position() + block.length() - 1;
     if (found >= 0)
       end = block.position() + int(found);
-    else if (!m_soft->at(block.position() + block.length() - 1))
-      end = block.position() + block.length() - 1;
+    else if (!m_soft->at(blockEnd) || blockEnd - at > reach)
+      end = blockEnd;
   }
-  return {textPosition(start), textPosition(end)};
+  return {start, end};
 }
 
 bool Document::deletionMayJoinLine(int position) const {
@@ -269,10 +276,12 @@ bool Document::deletionMayJoinLine(int position) const {
   constexpr qsizetype kFewCharacters = 64;
   if (!hasSoftBreaks())
     return false;
-  const auto [start, end] = lineAround(textPosition(position));
-  return end - start <= blocks::kLongLine + kFewCharacters &&
-         m_soft->before(storagePosition(end, Side::Before)) >
-             m_soft->before(storagePosition(start, Side::After));
+  // Looked at no further than a line that may be joined reaches: a line of
+  // megabytes is not walked through on every key.
+  const int reach = int(blocks::kLongLine + kFewCharacters) + 1;
+  const auto [start, end] = storageLineAround(position, reach);
+  const qsizetype pieces = m_soft->before(end) - m_soft->before(start);
+  return pieces > 0 && end - start - pieces <= blocks::kLongLine + kFewCharacters;
 }
 
 bool Document::hasSoftBreaks() const {

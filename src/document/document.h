@@ -213,6 +213,7 @@ private:
                          const MarkedText& text);
   void splitLongBlocks(int from, int to);
   void joinShortenedLines();
+  std::pair<int, int> storageLineAround(int at, int reach) const;
   void unmark(int from, int to, bool breaksToo);
 
   QTextDocument* m_store = nullptr;
