@@ -135,20 +135,24 @@ QRect shownRect(TextArea& area, const QTextBlock& block, int from, int to) {
       .toRect();
 }
 
+// How many pixels of `rect` in `image` are such that `is(pixel)`.
+template <typename Is> int pixelsWhere(const QImage& image, const QRect& rect, Is is) {
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      count += is(image.pixelColor(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
 // How many pixels of `rect` in `image` are near `colour`: the insides of
 // the strokes of text inked in it.
 int pixelsNear(const QImage& image, const QRect& rect, const QColor& colour) {
-  int count = 0;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-              std::abs(pixel.blue() - colour.blue()) <
-          48)
-        ++count;
-    }
-  }
-  return count;
+  return pixelsWhere(image, rect, [&](const QColor& pixel) {
+    return std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+               std::abs(pixel.blue() - colour.blue()) <
+           48;
+  });
 }
 
 // How unlike two images of one size are: the sum of the differences of
@@ -555,15 +559,10 @@ void TestHighlighting::inkShowsTheMarkup() {
   const QColor wave =
       qm::MarkupStyles(styled.area.palette()).ink(qm::markup::Style::Unbalanced).wave;
   const auto waveHued = [&](const QRect& rect) {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      for (int x = rect.left(); x <= rect.right(); ++x) {
-        const QColor pixel = image.pixelColor(x, y);
-        const int apart = std::abs(pixel.hslHue() - wave.hslHue());
-        count += pixel.hslSaturation() > 96 && std::min(apart, 360 - apart) < 20;
-      }
-    }
-    return count;
+    return pixelsWhere(image, rect, [&](const QColor& pixel) {
+      const int apart = std::abs(pixel.hslHue() - wave.hslHue());
+      return pixel.hslSaturation() > 96 && std::min(apart, 360 - apart) < 20;
+    });
   };
   QVERIFY(waveHued(shownRect(styled.area, block, at + 23, at + 25)) > 0);
   QCOMPARE(waveHued(shownRect(styled.area, block, at, at + 2)), 0);

@@ -586,9 +586,8 @@ void Document::joinShortenedLines() {
   // A line short enough to be whole that reaches into [from, to] lies within
   // kLongLine characters (and its soft breaks) of it.
   const int reach = int(blocks::kLongLine) + 1;
-  const int windowFrom = int(qMax(qsizetype(0), m_soft->toDocument(
-                                                    qMax(qsizetype(0), m_soft->toText(from) - reach),
-                                                    SoftBreaks::Side::Before)));
+  const int windowFrom =
+      m_soft->toDocument(qMax(qsizetype(0), m_soft->toText(from) - reach), SoftBreaks::Side::Before);
   const int windowTo = qMin(end, m_soft->toDocument(m_soft->toText(to) + reach,
                                                     SoftBreaks::Side::After));
   if (m_soft->before(windowTo) == m_soft->before(windowFrom))
@@ -598,24 +597,25 @@ void Document::joinShortenedLines() {
   cursor.setPosition(windowTo, QTextCursor::KeepAnchor);
   const QString window = cursor.selectedText();
   std::vector<int> joins;
-  qsizetype lineStart = 0;
+  std::vector<int> lineBreaks; // the soft breaks of the line being read
+  int start = windowFrom;
   for (qsizetype i = 0; i <= window.size(); ++i) {
-    const bool lineEnds = i == window.size() || window[i] == QChar(blocks::kJoinedBreak) ||
-                          (window[i] == QChar::ParagraphSeparator && !m_soft->at(windowFrom + int(i)));
-    if (!lineEnds)
+    const int at = windowFrom + int(i);
+    const bool separator = i < window.size() && window[i] == QChar::ParagraphSeparator;
+    if (separator && m_soft->at(at)) {
+      lineBreaks.push_back(at);
       continue;
-    const int start = windowFrom + int(lineStart);
-    const int stop = windowFrom + int(i);
-    const bool whole = (lineStart > 0 || windowFrom == 0) && (i < window.size() || windowTo == end);
-    const qsizetype pieces = m_soft->before(stop) - m_soft->before(start);
-    if (whole && pieces > 0 && stop >= from && start <= to &&
-        stop - start - pieces <= blocks::kLongLine) {
-      for (int at = start; at < stop; ++at) {
-        if (m_soft->at(at))
-          joins.push_back(at);
-      }
     }
-    lineStart = i + 1;
+    if (i < window.size() && !separator && window[i] != QChar(blocks::kJoinedBreak))
+      continue;
+    // A line [start, at), whole in the window unless it reaches one of its
+    // ends inside the text.
+    const bool whole = (start > windowFrom || windowFrom == 0) && (at < windowTo || windowTo == end);
+    if (whole && !lineBreaks.empty() && at >= from && start <= to &&
+        at - start - qsizetype(lineBreaks.size()) <= blocks::kLongLine)
+      joins.insert(joins.end(), lineBreaks.begin(), lineBreaks.end());
+    lineBreaks.clear();
+    start = at + 1;
   }
   if (joins.empty())
     return;

@@ -10,10 +10,10 @@ namespace qm {
 // How a stretch of a block's text is inked when it is painted: a colour, a
 // face drawn at the places of the laid-out glyphs (bold in the font's bold
 // face, italic slanted about the baseline), a background behind its rows
-// and a wavy line under them. None of it reaches the layout, so a change of ink costs a paint,
-// not a layout, and styled text is laid out as fast as plain text: Qt 6.4
-// itemizes and shapes text apart at every change of format, even one of
-// colour alone.
+// and a wavy line under them. None of it reaches the layout, so a change of
+// ink costs a paint, not a layout, and styled text is laid out as fast as
+// plain text: Qt 6.4 itemizes and shapes text apart at every change of
+// format, even one of colour alone.
 struct Ink {
   QColor colour; // invalid: the area's own text colour
   bool bold = false;

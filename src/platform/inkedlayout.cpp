@@ -250,8 +250,8 @@ private:
         if (!piece.skip) {
           const QList<QGlyphRun> own = line.glyphRuns(piece.from, piece.to - piece.from);
           const bool counted = own.size() == 1 && !own.front().isRightToLeft() &&
-                               own.front().glyphIndexes().size() == piece.to - piece.from &&
-                               isSimple(QStringView(m_text).mid(piece.from, piece.to - piece.from));
+                               oneGlyphEach(own.front().glyphIndexes().size(), piece.from,
+                                            piece.to);
           for (const QGlyphRun& run : own) {
             const QList<quint32> glyphs = run.glyphIndexes();
             addGlyphs(run, piece.run, glyphs, run.positions(), 0, glyphs.size(),
@@ -270,7 +270,7 @@ private:
     qsizetype glyphCount = 0;
     for (const QGlyphRun& run : runs)
       glyphCount += run.glyphIndexes().size();
-    const bool oneEach = glyphCount == to - from && isSimple(QStringView(m_text).mid(from, to - from));
+    const bool oneEach = oneGlyphEach(glyphCount, from, to);
     std::vector<qreal> edges;
     if (!oneEach) {
       edges.reserve(m_pieces.size());
@@ -419,13 +419,16 @@ private:
     QRawFont font;
   };
 
-  // Characters a font shows as one glyph each, left to right, never joined
-  // with their neighbours: ASCII but for tabs and controls, and Japanese
-  // (its punctuation, kana but the combining sound marks, kanji and
-  // full-width forms). Two letters such as "fi" may still become one
-  // glyph; the count of glyphs then tells.
-  static bool isSimple(QStringView text) {
-    for (const QChar c : text) {
+  // Whether `glyphs` glyphs, in order, show the characters [from, to) one
+  // each: characters a font shows as one glyph each, left to right, never
+  // joined with their neighbours (ASCII but for tabs and controls, and
+  // Japanese: its punctuation, kana but the combining sound marks, kanji and
+  // full-width forms), as many as the glyphs. Two letters such as "fi" may
+  // still become one glyph; the count of glyphs then tells.
+  bool oneGlyphEach(qsizetype glyphs, int from, int to) const {
+    if (glyphs != to - from)
+      return false;
+    for (const QChar c : QStringView(m_text).mid(from, to - from)) {
       const char16_t u = c.unicode();
       const bool simple = (u >= 0x20 && u <= 0x7e) ||
                           (u >= 0x3000 && u <= 0x30ff && u != 0x3099 && u != 0x309a) ||

@@ -36,6 +36,10 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
     const Ink* wave = nullptr;
     bool bold = false;
     bool italic = false;
+    bool operator==(const Source& other) const {
+      return colour == other.colour && background == other.background && wave == other.wave &&
+             bold == other.bold && italic == other.italic;
+    }
   };
   std::vector<Source> at(static_cast<size_t>(length));
   for (const markup::Span& span : spans) {
@@ -58,9 +62,7 @@ InkRuns inkOfSpans(const std::vector<markup::Span>& spans, qsizetype length,
   for (qsizetype k = 0; k < length;) {
     const Source& source = at[size_t(k)];
     qsizetype end = k + 1;
-    while (end < length && at[size_t(end)].colour == source.colour &&
-           at[size_t(end)].background == source.background &&
-           at[size_t(end)].wave == source.wave && at[size_t(end)].bold == source.bold && at[size_t(end)].italic == source.italic)
+    while (end < length && at[size_t(end)] == source)
       ++end;
     if (source.colour || source.background || source.wave || source.bold || source.italic) {
       Ink ink{source.colour ? source.colour->colour : QColor(), source.bold, source.italic,

@@ -196,7 +196,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
   // The pen a painter on the viewport starts with is the text's colour.
   const QColor textColour = painter.pen().color();
   QPointF offset = contentOffset();
-  // Where a wave underline starts its wave.
+  // Brushes start where the text does, as in QPlainTextEdit's own paint.
   painter.setBrushOrigin(offset);
   const qreal widest = std::max<qreal>(viewport()->width(), document()->size().width());
   QRect clip = event->rect();
